@@ -1,0 +1,99 @@
+// The base of every behaviour attached to a scene object.
+//
+// Hooks and when they run (see World::Step for the whole frame order):
+//   Awake        once, when the object is created active, or at its first activation if it was
+//                created hidden; at scene load and template copy every Awake runs before any Start.
+//   OnEnable     after Awake, and whenever the component becomes active and enabled again.
+//   Start        once, at the start of the first frame in which the component is active and
+//                enabled; always before its first Update or FixedUpdate.
+//   FixedUpdate  every physics step (0.02 s of game time).
+//   Update       every frame, in creation order.
+//   LateUpdate   every frame, after routines, tweens, agents and animation.
+//   OnTrigger*   zone events, reported in the physics step.
+//   OnDisable    when the component stops being active and enabled.
+//   OnDestroy    at the end of the frame in which the object was destroyed (if it ever woke).
+// Copying: components are copied with their copy constructor when a template is instantiated;
+// derive from ComponentT<YourType> to get the copy hook for free.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace cb {
+
+class GameObject;
+class Transform;
+class World;
+class Collider;
+namespace detail {
+struct RefAccess;
+}
+
+class Component {
+ public:
+  Component() = default;
+  // A copy takes the field values and the enabled flag, never the engine's bookkeeping.
+  Component(const Component& other) : enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object active in the hierarchy that is not being destroyed.
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInParent() const;
+  template <class T>
+  T* GetComponentInChildren() const;
+
+  // The registered type name (scene files and timelines use it).
+  virtual std::string_view TypeName() const = 0;
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerStay(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  friend struct detail::RefAccess;
+
+  GameObject* owner_ = nullptr;
+  uint16_t index_ = 0;  // position on the owner
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool queuedForStart_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+};
+
+// Names a component type and gives it its copy hook: `class Foo : public ComponentT<Foo>`.
+// The type must declare `static constexpr std::string_view kTypeName = "Foo";`.
+template <class Derived, class Base = Component>
+class ComponentT : public Base {
+ public:
+  std::string_view TypeName() const override { return Derived::kTypeName; }
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace cb

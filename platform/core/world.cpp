@@ -1,0 +1,370 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace cb {
+
+namespace detail {
+uint32_t NextTypeIndex() {
+  static uint32_t next = 0;
+  return next++;
+}
+}  // namespace detail
+
+namespace {
+
+// Redirects references into a template to the copy being made (see Ref).
+class TreeRemap final : public detail::CloneRemap {
+ public:
+  explicit TreeRemap(const std::vector<std::pair<const GameObject*, GameObject*>>& map)
+      : map_(map) {}
+  GameObject* Map(const GameObject* original) const override {
+    for (const auto& [from, to] : map_)
+      if (from == original) return to;
+    return nullptr;
+  }
+
+ private:
+  const std::vector<std::pair<const GameObject*, GameObject*>>& map_;
+};
+
+template <class F>
+void ForEachInTree(GameObject& root, F&& f) {
+  f(root);
+  for (size_t i = 0; i < root.childCount(); ++i) ForEachInTree(*root.GetChild(i), f);
+}
+
+}  // namespace
+
+World::World(uint64_t seed) : random_(seed) {
+  templateRoot_ = &NewObject("Templates", nullptr);
+  templateRoot_->isTemplate_ = true;
+  templateRoot_->activeSelf_ = false;
+  templateRoot_->activeInHierarchy_ = false;
+  roots_.clear();  // the template library is not a scene root
+}
+
+World::~World() {
+  tearingDown_ = true;
+  // Everything that woke is told it goes, deepest first, while every object still exists.
+  std::vector<GameObject*> all;
+  for (GameObject* r : roots_) ForEachInTree(*r, [&](GameObject& o) { all.push_back(&o); });
+  std::stable_sort(all.begin(), all.end(),
+                   [](GameObject* a, GameObject* b) { return a->depth() > b->depth(); });
+  for (GameObject* o : all) {
+    for (auto& c : o->components_) DisableIfEnabled(*c);
+    for (auto& c : o->components_)
+      if (c->awoken_) c->OnDestroy();
+  }
+  systems_.clear();
+  systemsByType_.clear();
+  systemsOwned_.clear();
+  components_.clear();
+  owned_.clear();
+}
+
+// --- objects ---
+
+GameObject& World::NewObject(std::string name, GameObject* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject& o = *owned;
+  o.ownedIndex_ = owned_.size();
+  owned_.push_back(std::move(owned));
+  o.parent_ = parent;
+  if (parent != nullptr) {
+    parent->children_.push_back(&o);
+    o.isTemplate_ = parent->isTemplate_;
+  } else {
+    roots_.push_back(&o);
+  }
+  o.activeInHierarchy_ = !o.isTemplate_ && (parent == nullptr || parent->activeInHierarchy_);
+  return o;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  assert((parent == nullptr || !parent->destroyed_) && "creating under a destroyed object");
+  return NewObject(std::move(name), parent);
+}
+
+GameObject& World::CopyTree(const GameObject& original, GameObject* parent,
+                            std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+  GameObject& copy = NewObject(original.name_, parent);
+  copy.tag_ = original.tag_;
+  copy.layer_ = original.layer_;
+  copy.activeSelf_ = original.activeSelf_;
+  copy.activeInHierarchy_ =
+      copy.activeSelf_ && !copy.isTemplate_ && (parent == nullptr || parent->activeInHierarchy_);
+  copy.transform_.SetLocalPosition(original.transform_.localPosition());
+  copy.transform_.SetLocalRotation(original.transform_.localRotation());
+  copy.transform_.SetLocalScale(original.transform_.localScale());
+  map.emplace_back(&original, &copy);
+  for (const GameObject* child : original.children_) CopyTree(*child, &copy, map);
+  return copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  BeginBatch();
+  std::vector<std::pair<const GameObject*, GameObject*>> map;
+  GameObject& copy = CopyTree(original, parent, map);
+  {
+    const TreeRemap remap(map);
+    const detail::CloneRemap* outer = detail::g_cloneRemap;
+    detail::g_cloneRemap = &remap;
+    for (const auto& [from, to] : map)
+      for (const auto& c : from->components_) to->Attach(c->Clone());
+    detail::g_cloneRemap = outer;
+  }
+  EndBatch();
+  return copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, const glm::vec3& position,
+                               const glm::quat& rotation, GameObject* parent) {
+  BeginBatch();
+  GameObject& copy = Instantiate(original, parent);
+  copy.transform_.SetPosition(position);
+  copy.transform_.SetRotation(rotation);
+  EndBatch();
+  return copy;
+}
+
+void World::Destroy(GameObject& object) {
+  if (object.destroyed_ || object.isTemplate_) return;
+  ForEachInTree(object, [&](GameObject& o) {
+    const bool wasActive = o.activeInHierarchy();
+    o.destroyed_ = true;
+    if (wasActive)
+      for (auto& [phase, s] : systems_) s->OnObjectDisabled(o);
+  });
+  destroyQueue_.push_back(&object);
+}
+
+void World::Destroy(GameObject& object, float seconds) {
+  if (seconds <= 0.0f) {
+    Destroy(object);
+    return;
+  }
+  timedDestroys_.push_back({Ref<GameObject>(object), time_ + seconds});
+}
+
+GameObject* World::Find(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  const GameObject* start = nullptr;
+  const std::vector<GameObject*>* level = &roots_;
+  if (path.front() == '@') {
+    level = &templateRoot_->children_;
+    path.remove_prefix(1);
+  } else if (path.front() == '/') {
+    path.remove_prefix(1);
+  }
+  const size_t slash = path.find('/');
+  const std::string_view first = path.substr(0, slash);
+  for (const GameObject* o : *level) {
+    if (o->name_ == first && !o->destroyed_) {
+      start = o;
+      break;
+    }
+  }
+  if (start == nullptr || slash == std::string_view::npos) return const_cast<GameObject*>(start);
+  return start->FindChild(path.substr(slash + 1));
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& o : owned_)
+    if (o->activeInHierarchy() && o->tag_ == tag) return o.get();
+  return nullptr;
+}
+
+// --- lifecycle ---
+
+void World::OnAttached(Component& c) {
+  GameObject& o = c.gameObject();
+  if (o.isTemplate_) return;  // templates never run; their copies do
+  components_.push_back(&c);
+  if (batchDepth_ > 0) {
+    wakeScratch_.push_back(&c);
+  } else if (o.activeInHierarchy()) {
+    Wake(c);
+  }
+}
+
+void World::EndBatch() {
+  assert(batchDepth_ > 0 && "EndBatch without BeginBatch");
+  if (--batchDepth_ > 0) return;
+  std::vector<Component*> pending;
+  pending.swap(wakeScratch_);
+  for (Component* c : pending)
+    if (c->gameObject().activeInHierarchy()) Wake(*c);
+}
+
+void World::Wake(Component& c) {
+  if (c.awoken_) return;
+  c.awoken_ = true;
+  c.Awake();
+  EnableIfActive(c);
+}
+
+void World::EnableIfActive(Component& c) {
+  if (!c.enabled_ || c.enabledCalled_ || !c.gameObject().activeInHierarchy()) return;
+  c.enabledCalled_ = true;
+  c.OnEnable();
+  QueueStart(c);
+}
+
+void World::DisableIfEnabled(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  c.OnDisable();
+}
+
+void World::QueueStart(Component& c) {
+  if (c.started_ || c.queuedForStart_) return;
+  c.queuedForStart_ = true;
+  startQueue_.push_back(&c);
+}
+
+void World::HierarchyChanged(GameObject& object) {
+  const bool parentActive = object.parent_ == nullptr || object.parent_->activeInHierarchy_;
+  SetInHierarchy(object, parentActive);
+}
+
+void World::SetInHierarchy(GameObject& o, bool parentActive) {
+  const bool now = parentActive && o.activeSelf_ && !o.isTemplate_;
+  if (now == o.activeInHierarchy_) return;
+  o.activeInHierarchy_ = now;
+  if (!o.destroyed_) {
+    if (now) {
+      for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!c.awoken_) {
+          if (batchDepth_ == 0) Wake(c);
+        } else {
+          EnableIfActive(c);
+        }
+      }
+    } else {
+      for (auto& c : o.components_) DisableIfEnabled(*c);
+      for (auto& [phase, s] : systems_) s->OnObjectDisabled(o);
+    }
+  }
+  for (size_t i = 0; i < o.children_.size(); ++i) SetInHierarchy(*o.children_[i], now);
+}
+
+// --- the frame ---
+
+void World::Step(float frameSeconds) {
+  frameSeconds = std::clamp(frameSeconds, 0.0f, kMaxFrameSeconds);
+  time_ += frameSeconds;
+  deltaTime_ = frameSeconds;
+  ++frameCount_;
+
+  RunStarts();
+  accumulator_ += frameSeconds;
+  RunFixedSteps();
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->isActiveAndEnabled()) c->Update();
+  }
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->Frame(frameSeconds);
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+  }
+  FireTimedDestroys();
+  RemoveDestroyed();
+}
+
+void World::RunStarts() {
+  // Starts can create objects whose components start in this same pass.
+  while (!startQueue_.empty()) {
+    startScratch_.swap(startQueue_);
+    for (size_t i = 0; i < startScratch_.size(); ++i) {
+      Component* c = startScratch_[i];
+      c->queuedForStart_ = false;
+      if (c->started_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->Start();
+    }
+    startScratch_.clear();
+  }
+}
+
+void World::RunFixedSteps() {
+  // A hair of slack so that 0.02 s of frames adds up to a step despite rounding.
+  constexpr double kSlack = 1e-7;
+  while (accumulator_ + kSlack >= kFixedDeltaTime) {
+    accumulator_ -= kFixedDeltaTime;
+    inFixedStep_ = true;
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    }
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->FixedStep(kFixedDeltaTime);
+    inFixedStep_ = false;
+  }
+}
+
+void World::FireTimedDestroys() {
+  for (size_t i = 0; i < timedDestroys_.size();) {
+    PendingDestroy& p = timedDestroys_[i];
+    GameObject* o = p.object.Get();
+    if (o == nullptr || time_ + 1e-9 >= p.at) {
+      if (o != nullptr) Destroy(*o);
+      timedDestroys_[i] = timedDestroys_.back();
+      timedDestroys_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+void World::RemoveDestroyed() {
+  while (!destroyQueue_.empty()) {
+    removeScratch_.clear();
+    for (GameObject* root : destroyQueue_) {
+      ForEachInTree(*root, [&](GameObject& o) {
+        if (o.removing_) return;
+        o.removing_ = true;
+        removeScratch_.push_back(&o);
+      });
+    }
+    destroyQueue_.clear();
+    std::stable_sort(removeScratch_.begin(), removeScratch_.end(),
+                     [](GameObject* a, GameObject* b) { return a->depth() > b->depth(); });
+    // Hooks first, while the whole doomed subtree still exists; OnDestroy may destroy more.
+    for (GameObject* o : removeScratch_) {
+      for (auto& c : o->components_) DisableIfEnabled(*c);
+      for (auto& c : o->components_)
+        if (c->awoken_) c->OnDestroy();
+      for (auto& [phase, s] : systems_) s->OnObjectRemoved(*o);
+    }
+    std::erase_if(components_, [](Component* c) { return c->gameObject().removing_; });
+    std::erase_if(startQueue_, [](Component* c) { return c->gameObject().removing_; });
+    std::erase_if(wakeScratch_, [](Component* c) { return c->gameObject().removing_; });
+    for (GameObject* o : removeScratch_) RemoveObject(*o);
+  }
+}
+
+void World::RemoveObject(GameObject& o) {
+  auto& siblings = o.parent_ != nullptr ? o.parent_->children_ : roots_;
+  if (auto it = std::find(siblings.begin(), siblings.end(), &o); it != siblings.end())
+    siblings.erase(it);
+  for (GameObject* child : o.children_) child->parent_ = nullptr;  // already removed (deeper)
+  const size_t index = o.ownedIndex_;
+  if (index != owned_.size() - 1) {
+    owned_[index] = std::move(owned_.back());
+    owned_[index]->ownedIndex_ = index;
+  }
+  owned_.pop_back();  // frees the object; its slot's generation moves on
+}
+
+void World::AddSystem(std::unique_ptr<WorldSystem> s, SystemPhase phase) {
+  WorldSystem* raw = s.get();
+  systemsOwned_.push_back(std::move(s));
+  auto at = std::upper_bound(systems_.begin(), systems_.end(), phase,
+                             [](SystemPhase p, const auto& entry) { return p < entry.first; });
+  systems_.insert(at, {phase, raw});
+}
+
+}  // namespace cb
