@@ -1,8 +1,8 @@
 #include "platform/core/format.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
 namespace cb {
@@ -30,7 +30,9 @@ std::locale SetNumberLocale(const std::locale& locale) {
   return previous;
 }
 
-const std::locale& NumberLocale() { return CurrentLocale(); }
+const std::locale& NumberLocale() {
+  return CurrentLocale();
+}
 
 std::string FormatN0(int64_t value) {
   const auto& punct = std::use_facet<std::numpunct<char>>(CurrentLocale());

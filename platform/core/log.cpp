@@ -25,7 +25,9 @@ LogSink* SetLogSink(LogSink* sink) {
 }
 
 LogCapture::LogCapture() : previous_(SetLogSink(this)) {}
-LogCapture::~LogCapture() { SetLogSink(previous_); }
+LogCapture::~LogCapture() {
+  SetLogSink(previous_);
+}
 
 bool LogCapture::Contains(std::string_view line) const {
   return std::find(lines_.begin(), lines_.end(), line) != lines_.end();

@@ -36,15 +36,27 @@ void ObjectSlots::Release(uint32_t index) {
   free_.push_back(index);
 }
 
-uint32_t RefAccess::SlotOf(const GameObject& o) { return o.slot_; }
-uint32_t RefAccess::GenerationOf(const GameObject& o) { return o.generation_; }
-GameObject& RefAccess::OwnerOf(const Component& c) { return c.gameObject(); }
-GameObject& RefAccess::OwnerOf(const Transform& t) { return t.gameObject(); }
-uint16_t RefAccess::IndexOf(const Component& c) { return c.index_; }
+uint32_t RefAccess::SlotOf(const GameObject& o) {
+  return o.slot_;
+}
+uint32_t RefAccess::GenerationOf(const GameObject& o) {
+  return o.generation_;
+}
+GameObject& RefAccess::OwnerOf(const Component& c) {
+  return c.gameObject();
+}
+GameObject& RefAccess::OwnerOf(const Transform& t) {
+  return t.gameObject();
+}
+uint16_t RefAccess::IndexOf(const Component& c) {
+  return c.index_;
+}
 Component* RefAccess::ComponentAt(GameObject& o, uint16_t index) {
   return index < o.components_.size() ? o.components_[index].get() : nullptr;
 }
-Transform* RefAccess::TransformOf(GameObject& o) { return &o.transform_; }
+Transform* RefAccess::TransformOf(GameObject& o) {
+  return &o.transform_;
+}
 
 }  // namespace detail
 
@@ -53,12 +65,20 @@ GameObject::GameObject(World& world, std::string name)
   slot_ = detail::ObjectSlots::Acquire(this, &generation_);
 }
 
-GameObject::~GameObject() { detail::ObjectSlots::Release(slot_); }
+GameObject::~GameObject() {
+  detail::ObjectSlots::Release(slot_);
+}
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+World& Component::world() const {
+  return owner_->world();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -119,7 +139,8 @@ GameObject* GameObject::FindChild(std::string_view relativePath) const {
   while (!relativePath.empty() && at != nullptr) {
     const size_t slash = relativePath.find('/');
     const std::string_view part = relativePath.substr(0, slash);
-    relativePath = slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
+    relativePath =
+        slash == std::string_view::npos ? std::string_view{} : relativePath.substr(slash + 1);
     if (part.empty() || part == ".") continue;
     const GameObject* next = nullptr;
     for (const GameObject* c : at->children_) {

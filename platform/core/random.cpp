@@ -13,7 +13,9 @@ uint64_t SplitMix(uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 }  // namespace
 
@@ -45,9 +47,13 @@ int Random::Range(int min, int max) {
   return static_cast<int>(min + static_cast<int64_t>(NextU32() % span));
 }
 
-float Random::Value() { return static_cast<float>(NextU32() >> 8) / static_cast<float>(1u << 24); }
+float Random::Value() {
+  return static_cast<float>(NextU32() >> 8) / static_cast<float>(1u << 24);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+  return min + (max - min) * Value();
+}
 
 glm::vec2 Random::InsideUnitCircle() {
   const float angle = Value() * 6.28318530718f;

@@ -74,7 +74,7 @@ class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): null converts implicitly
-  Ref(T* target) { Assign(target); }  // NOLINT(google-explicit-constructor)
+  Ref(T* target) { Assign(target); }   // NOLINT(google-explicit-constructor)
   Ref(T& target) { Assign(&target); }  // NOLINT(google-explicit-constructor)
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
   Ref(const Ref<U>& other) {  // NOLINT(google-explicit-constructor): upcast

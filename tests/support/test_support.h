@@ -12,5 +12,4 @@ void StepFrames(World& world, int frames, float frameSeconds = kFrame60);
 // Steps until `seconds` of game time have passed (at least one frame).
 void StepSeconds(World& world, float seconds, float frameSeconds = kFrame60);
 
-
 }  // namespace cb::test

@@ -1,0 +1,153 @@
+// Transforms and their axes, number formats, seeded random numbers and the log capture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/core/format.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace cb {
+namespace {
+
+void ExpectNear(const glm::vec3& got, const glm::vec3& want, float eps = 1e-4f) {
+  EXPECT_NEAR(got.x, want.x, eps);
+  EXPECT_NEAR(got.y, want.y, eps);
+  EXPECT_NEAR(got.z, want.z, eps);
+}
+
+TEST(Transform, EulerAnglesTurnTheAxesAsTheGameExpects) {
+  const glm::vec3 forward(0, 0, 1);
+  ExpectNear(QuatFromEuler({0, 90, 0}) * forward, {1, 0, 0});             // yaw: +Z towards +X
+  ExpectNear(QuatFromEuler({90, 0, 0}) * forward, {0, -1, 0});            // pitch: +Z towards -Y
+  ExpectNear(QuatFromEuler({0, 0, 90}) * glm::vec3(1, 0, 0), {0, 1, 0});  // roll: +X to +Y
+}
+
+TEST(Transform, EulerRoundTrips) {
+  const glm::vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {350, 180, 5}, {45, 270, 0}, {0, 359, 0}};
+  for (const glm::vec3& e : cases) {
+    const glm::quat q = QuatFromEuler(e);
+    const glm::quat back = QuatFromEuler(EulerFromQuat(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+  }
+  ExpectNear(EulerFromQuat(QuatFromEuler({0, -90, 0})), {0, 270, 0}, 1e-3f);
+}
+
+TEST(Transform, LookRotationFacesTheDirection) {
+  ExpectNear(LookRotation({1, 0, 0}) * glm::vec3(0, 0, 1), {1, 0, 0});
+  ExpectNear(LookRotation({0, 0, -1}) * glm::vec3(0, 0, 1), {0, 0, -1});
+  ExpectNear(LookRotation({0, 0, -1}) * glm::vec3(0, 1, 0), {0, 1, 0});
+}
+
+TEST(Transform, ReparentingKeepsTheWorldPosition) {
+  World world;
+  GameObject& parent = world.CreateObject("P");
+  parent.transform().SetPosition({10, 0, 0});
+  parent.transform().SetEulerAngles({0, 90, 0});
+  parent.transform().SetLocalScale({2, 2, 2});
+  GameObject& child = world.CreateObject("C");
+  child.transform().SetPosition({1, 2, 3});
+
+  child.SetParent(&parent);
+  ExpectNear(child.transform().position(), {1, 2, 3});
+  ExpectNear(child.transform().lossyScale(), {1, 1, 1});
+  parent.transform().SetPosition({20, 0, 0});
+  ExpectNear(child.transform().position(), {11, 2, 3});
+
+  child.SetParent(nullptr, /*keepWorld=*/false);
+  EXPECT_EQ(child.parent(), nullptr);
+  ExpectNear(child.transform().position(), child.transform().localPosition());
+}
+
+TEST(Transform, ChildOfARotatedParentMovesWithIt) {
+  World world;
+  GameObject& parent = world.CreateObject("P");
+  GameObject& child = world.CreateObject("C", &parent);
+  child.transform().SetLocalPosition({0, 0, 1});
+  parent.transform().SetEulerAngles({0, 90, 0});
+  ExpectNear(child.transform().position(), {1, 0, 0});
+  ExpectNear(child.transform().forward(), {1, 0, 0});
+}
+
+TEST(Format, N0GroupsThousands) {
+  struct Case {
+    int64_t value;
+    const char* want;
+  };
+  const Case cases[] = {{0, "0"},
+                        {999, "999"},
+                        {1000, "1,000"},
+                        {12345, "12,345"},
+                        {-1234567, "-1,234,567"},
+                        {100000, "100,000"},
+                        {INT64_MIN, "-9,223,372,036,854,775,808"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatN0(c.value), c.want);
+}
+
+// A locale with its own separator and grouping, so the test needs no installed locales.
+struct DotGrouping : std::numpunct<char> {
+  char do_thousands_sep() const override { return '.'; }
+  char do_decimal_point() const override { return ','; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(Format, FollowsTheNumberLocale) {
+  ScopedNumberLocale pinned(std::locale(std::locale::classic(), new DotGrouping));
+  EXPECT_EQ(FormatN0(1234567), "1.234.567");
+  EXPECT_EQ(FormatG(2.5), "2,5");
+}
+
+TEST(Format, GKeepsSevenSignificantDigits) {
+  struct Case {
+    double value;
+    const char* want;
+  };
+  const Case cases[] = {{0, "0"},
+                        {1.5, "1.5"},
+                        {0.1f, "0.1"},
+                        {15, "15"},
+                        {123456789, "1.234568E+08"},
+                        {-0.25, "-0.25"},
+                        {1e7, "1E+07"},
+                        {3.14159265, "3.141593"}};
+  for (const Case& c : cases) EXPECT_EQ(FormatG(c.value), c.want) << c.value;
+}
+
+TEST(Random, SameSeedSameNumbersAndRangesHold) {
+  Random a(42);
+  Random b(42);
+  std::set<int> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const int x = a.Range(0, 5);
+    EXPECT_EQ(x, b.Range(0, 5));
+    EXPECT_GE(x, 0);
+    EXPECT_LT(x, 5) << "the maximum is exclusive";
+    seen.insert(x);
+    const float f = a.Range(-2.0f, 3.0f);
+    b.Range(-2.0f, 3.0f);
+    EXPECT_GE(f, -2.0f);
+    EXPECT_LE(f, 3.0f);
+    const glm::vec2 p = a.InsideUnitCircle();
+    b.InsideUnitCircle();
+    EXPECT_LE(glm::length(p), 1.0f + 1e-6f);
+  }
+  EXPECT_EQ(seen.size(), 5u);
+  EXPECT_EQ(a.Range(3, 3), 3);
+  EXPECT_EQ(a.Range(3, 1), 3);
+}
+
+TEST(Log, CaptureCollectsLinesAndNests) {
+  LogCapture outer;
+  Log("one");
+  {
+    LogCapture inner;
+    Logf("two {}", 2);
+    EXPECT_TRUE(inner.Contains("two 2"));
+  }
+  Log("three");
+  EXPECT_EQ(outer.lines(), (std::vector<std::string>{"one", "three"}));
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "platform/core/world.h"
-TEST(Core, Builds) { cb::World w; w.Step(0.016f); }
