@@ -1,0 +1,185 @@
+// Files the store must refuse: each gets a message naming it, and keeps every byte it had.
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/store/settings_store.h"
+#include "tests/platform/store/temp_dir.h"
+
+namespace cb {
+namespace {
+
+// Opens a file with SQLite directly, as another program (or a damaged disk) would.
+SqlDatabase RawOpen(const std::string& path, bool keepJournal = false) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Leaves the WAL beside the file on close, as a crash would.
+  if (keepJournal) sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return SqlDatabase(raw);
+}
+
+void RawExec(const std::string& path, const char* sql, bool keepJournal = false) {
+  SqlDatabase db = RawOpen(path, keepJournal);
+  ASSERT_TRUE(db.Exec(sql)) << db.ErrorMessage();
+}
+
+// A real save with enough settings to fill several pages.
+void MakeSave(const std::string& path) {
+  StoreOpenResult opened = SettingsStore::Open(path);
+  ASSERT_TRUE(opened) << opened.error.message;
+  StoreBatch batch;
+  for (int i = 0; i < 400; ++i) batch.SetInt("Unlockable group " + std::to_string(i), 1);
+  ASSERT_TRUE(opened.store->Apply(batch));
+}
+
+std::string NoiseBytes(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+struct RefusalCase {
+  const char* name;
+  StoreErrorKind kind;
+  std::function<void(const std::string& path)> make;
+  bool journalBeside = false;  // a WAL file lies next to the save and must be kept too
+};
+
+const std::vector<RefusalCase>& RefusalCases() {
+  static const std::vector<RefusalCase> cases = {
+      {"text_file", StoreErrorKind::NotADatabase,
+       [](const std::string& p) { test::WriteBytes(p, "Cash=250\nLevel=1\n"); }},
+      {"noise", StoreErrorKind::NotADatabase,
+       [](const std::string& p) { test::WriteBytes(p, NoiseBytes(8192)); }},
+      {"broken_page", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         std::string bytes = test::ReadBytes(p);
+         // Page 2 is a table page; an impossible page type breaks its b-tree.
+         const size_t pageSize = 4096;
+         ASSERT_GT(bytes.size(), 2 * pageSize);
+         bytes[pageSize] = '\x7f';
+         test::WriteBytes(p, bytes);
+       }},
+      // Damage away from the settings table must be found too: writing on would spread it.
+      {"broken_page_of_another_table", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p,
+                 "CREATE TABLE extra (body BLOB);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)"
+                 "  INSERT INTO extra SELECT zeroblob(100) FROM n;");
+         const auto root =
+             RawOpen(p).QueryInt("SELECT rootpage FROM sqlite_schema WHERE name = 'extra'");
+         ASSERT_TRUE(root.has_value());
+         std::string bytes = test::ReadBytes(p);
+         bytes[static_cast<size_t>(*root - 1) * 4096] = '\x7f';
+         test::WriteBytes(p, bytes);
+       }},
+      {"truncated", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         std::string bytes = test::ReadBytes(p);
+         ASSERT_GT(bytes.size(), 3 * 4096u);
+         bytes.resize(bytes.size() / 2 / 4096 * 4096);
+         test::WriteBytes(p, bytes);
+       }},
+      {"newer_format", StoreErrorKind::NewerFormat,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "PRAGMA user_version = 2");
+       }},
+      {"newer_format_in_journal", StoreErrorKind::NewerFormat,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "PRAGMA user_version = 2", /*keepJournal=*/true);
+       },
+       true},
+      {"other_program", StoreErrorKind::ForeignFile,
+       [](const std::string& p) { RawExec(p, "CREATE TABLE notes (body TEXT)"); }},
+      {"setting_of_no_kind", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "INSERT INTO settings VALUES ('Cash', 1, 'lots')");
+       }},
+  };
+  return cases;
+}
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedFileTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedFileTest, RefusesWithAMessageAndLeavesTheFileAsItWas) {
+  const RefusalCase& c = GetParam();
+  test::TempDir dir;
+  const std::string path = dir.File("save.db");
+  const std::string journal = path + "-wal";
+  ASSERT_NO_FATAL_FAILURE(c.make(path));
+  ASSERT_EQ(std::filesystem::exists(journal), c.journalBeside);
+  const std::string before = test::ReadBytes(path);
+  const std::string journalBefore = c.journalBeside ? test::ReadBytes(journal) : "";
+
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    StoreOpenResult opened = SettingsStore::Open(path);
+    ASSERT_FALSE(opened) << "attempt " << attempt;
+    EXPECT_EQ(opened.error.kind, c.kind) << opened.error.message;
+    EXPECT_EQ(opened.error.path, path);
+    EXPECT_NE(opened.error.message.find('"' + path + '"'), std::string::npos)
+        << opened.error.message;
+    EXPECT_NE(opened.error.message.find("left as it is"), std::string::npos)
+        << opened.error.message;
+  }
+  EXPECT_TRUE(test::ReadBytes(path) == before) << "the refused file was modified";
+  if (c.journalBeside) {
+    EXPECT_TRUE(test::ReadBytes(journal) == journalBefore) << "its journal was modified";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, ::testing::ValuesIn(RefusalCases()),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(UnopenablePathTest, NamesThePathAndCreatesNothing) {
+  test::TempDir dir;
+  const std::string missingFolder = dir.File("no such folder") + "/save.db";
+  const std::string folder = dir.path().string();
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {missingFolder, folder, pipe, std::string()}) {
+    StoreOpenResult opened = SettingsStore::Open(path);
+    ASSERT_FALSE(opened) << path;
+    EXPECT_EQ(opened.error.kind, StoreErrorKind::CannotOpen);
+    EXPECT_NE(opened.error.message.find('"' + path + '"'), std::string::npos)
+        << opened.error.message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("no such folder")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // the pipe
+}
+
+// A save left by a crash (journal not yet folded into the file) is ours and opens whole.
+TEST(JournalLeftByACrashTest, OpensWithEveryCommittedWrite) {
+  test::TempDir dir;
+  const std::string path = dir.File("save.db");
+  ASSERT_NO_FATAL_FAILURE(MakeSave(path));
+  RawExec(path, "INSERT INTO settings VALUES ('Cash', 1, 321)", /*keepJournal=*/true);
+  ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+  StoreOpenResult opened = SettingsStore::Open(path);
+  ASSERT_TRUE(opened) << opened.error.message;
+  EXPECT_EQ(opened.store->GetInt("Cash", 0), 321);
+  EXPECT_EQ(opened.store->GetInt("Unlockable group 399", 0), 1);
+}
+
+}  // namespace
+}  // namespace cb
