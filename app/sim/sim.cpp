@@ -1,0 +1,340 @@
+#include "app/sim/sim.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+
+#include "app/sim/sim_values.h"
+#include "app/sim/timeline.h"
+#include "platform/core/log.h"
+#include "platform/meta/paths.h"
+#include "platform/scene/joystick.h"
+#include "platform/scene/scene.h"
+#include "platform/services/haptics.h"
+#include "platform/services/store_analytics.h"
+#include "platform/store/settings_store.h"
+
+namespace cb::sim {
+
+namespace {
+
+// Thrown (in-process only) to stop a run at a crash step.
+struct CrashStop {};
+
+// Log lines on the error stream, each prefixed with the runner's clock.
+class TimedLog final : public LogSink {
+ public:
+  TimedLog(std::ostream& err, const double& now) : err_(err), now_(now) {}
+  void Write(std::string_view line) override {
+    std::string prefix = "[";
+    meta::AppendJsonNumber(now_, prefix);
+    err_ << prefix << "] " << line << '\n';
+  }
+
+ private:
+  std::ostream& err_;
+  const double& now_;
+};
+
+// Installs a log sink for a scope.
+class LogSinkScope {
+ public:
+  explicit LogSinkScope(LogSink* sink) : previous_(SetLogSink(sink)) {}
+  ~LogSinkScope() { SetLogSink(previous_); }
+  LogSinkScope(const LogSinkScope&) = delete;
+  LogSinkScope& operator=(const LogSinkScope&) = delete;
+
+ private:
+  LogSink* previous_;
+};
+
+class Runner {
+ public:
+  Runner(const SimOptions& o, std::ostream& out, std::ostream& err)
+      : o_(o), out_(out), err_(err), log_(err, now_) {}
+  int Run();
+
+ private:
+  bool Fail(const Step& s, const std::string& message) {
+    err_ << Where(timeline_.file, s.mark) << ": " << message << '\n';
+    return false;
+  }
+  bool StartWorld();
+  void CloseWorld();
+  // -1 to go on, else the exit status.
+  int RunDueSteps();
+  bool Apply(const Step& s);
+  bool Dump(const Step& s);
+  bool Expect(const Step& s);
+  bool Call(const Step& s);
+  bool Click(const Step& s);
+  bool Teleport(const Step& s);
+  bool Walk(const Step& s);
+  void SteerWalk();
+  void FeedJoysticks();
+  [[noreturn]] void Crash();
+  meta::Value Header() const;
+
+  const SimOptions& o_;
+  std::ostream& out_;
+  std::ostream& err_;
+  double now_ = 0;  // seconds since the runner started, across restarts
+  uint64_t frame_ = 0;
+  TimedLog log_;
+  Timeline timeline_;
+  size_t next_ = 0;
+  bool expectFailed_ = false;
+  std::optional<SettingsStore> store_;
+  LiveInput input_;
+  DesktopHaptics haptics_;
+  std::unique_ptr<StoreAnalytics> analytics_;
+  MaterialLibrary materials_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<WalkDriver> walker_;
+  Ref<GameObject> walking_;
+  glm::vec3 walkTo_{0.0f};
+};
+
+int Runner::Run() {
+  if (o_.fps <= 0 || o_.fps > 10000 || !(o_.until >= 0)) {
+    err_ << "cellblock-sim: --fps must be 1..10000 and --until a time >= 0\n";
+    return kExitBadInput;
+  }
+  if (o_.registerTypes) o_.registerTypes();
+  const LogSinkScope logToErr(&log_);
+  std::string error;
+  if (!LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+    err_ << error << '\n';
+    return kExitBadInput;
+  }
+  StoreOpenResult opened = SettingsStore::Open(o_.save);
+  if (!opened) {
+    err_ << o_.save << ": " << opened.error.message << '\n';
+    return kExitBadInput;
+  }
+  store_ = std::move(opened.store);
+  if (!StartWorld()) return kExitBadInput;
+  const uint64_t lastFrame = static_cast<uint64_t>(std::floor(o_.until * o_.fps + 1e-6));
+  const float dt = 1.0f / static_cast<float>(o_.fps);
+  for (;;) {
+    input_.BeginFrame();
+    if (const int status = RunDueSteps(); status >= 0) return status;
+    if (frame_ >= lastFrame) break;
+    SteerWalk();
+    FeedJoysticks();
+    world_->Step(dt);
+    ++frame_;
+    now_ = static_cast<double>(frame_) / o_.fps;
+  }
+  CloseWorld();
+  return expectFailed_ ? kExitExpectFailed : kExitDone;
+}
+
+bool Runner::StartWorld() {
+  world_ = std::make_unique<World>(o_.seed);
+  input_ = LiveInput();
+  analytics_ = std::make_unique<StoreAnalytics>(*store_);
+  world_->Provide<SettingsStore>(&*store_);
+  world_->Provide<Input>(&input_);
+  world_->Provide<Haptics>(&haptics_);
+  world_->Provide<Analytics>(analytics_.get());
+  const SceneLoad load = LoadSceneFile(*world_, materials_, o_.scene);
+  if (!load.ok()) {
+    err_ << load.Message();
+    world_.reset();
+    return false;
+  }
+  return true;
+}
+
+void Runner::CloseWorld() {
+  world_.reset();
+  analytics_.reset();
+  walking_ = nullptr;
+  walker_.reset();
+}
+
+int Runner::RunDueSteps() {
+  while (next_ < timeline_.steps.size() && timeline_.steps[next_].at <= now_ + 1e-9) {
+    const Step& s = timeline_.steps[next_++];
+    if (s.action == Action::Crash) Crash();
+    if (!Apply(s)) return kExitBadInput;
+  }
+  return -1;
+}
+
+bool Runner::Apply(const Step& s) {
+  std::string error;
+  switch (s.action) {
+    case Action::Joystick:
+      input_.SetJoystick(s.joystick.x, s.joystick.y);
+      return true;
+    case Action::Pointer:
+      input_.SetPointerHeld(s.pointerDown);
+      return true;
+    case Action::Key:
+      input_.PressKey(s.key);
+      return true;
+    case Action::Teleport:
+      return Teleport(s);
+    case Action::Walk:
+      return Walk(s);
+    case Action::Call:
+      return Call(s);
+    case Action::Set:
+      return WriteValue(*world_, *store_, s.paths[0], s.values[0], error) || Fail(s, error);
+    case Action::Click:
+      return Click(s);
+    case Action::Dump:
+      return Dump(s);
+    case Action::Expect:
+      return Expect(s);
+    case Action::Restart:
+      CloseWorld();
+      if (!StartWorld()) return Fail(s, "the scene did not load again on restart");
+      return true;
+    case Action::Crash:
+      return true;  // handled before
+  }
+  return true;
+}
+
+meta::Value Runner::Header() const {
+  meta::Value line = meta::Value::MakeMap();
+  line.Set("t", meta::Value::Float(now_));
+  line.Set("frame", meta::Value::Int(static_cast<int64_t>(frame_)));
+  return line;
+}
+
+bool Runner::Dump(const Step& s) {
+  meta::Value values = meta::Value::MakeMap();
+  for (const ValuePath& p : s.paths) {
+    meta::Value v;
+    std::string error;
+    const ReadResult r = ReadValue(*world_, *store_, p, v, error);
+    if (r == ReadResult::Bad) return Fail(s, error);
+    if (r == ReadResult::Missing) Logf("dump {}: {}", p.text, error);
+    values.Set(p.text, std::move(v));
+  }
+  meta::Value line = Header();
+  line.Set("values", std::move(values));
+  out_ << line.ToJson() << '\n';
+  return true;
+}
+
+bool Runner::Expect(const Step& s) {
+  for (size_t i = 0; i < s.paths.size(); ++i) {
+    meta::Value got;
+    std::string error;
+    const ReadResult r = ReadValue(*world_, *store_, s.paths[i], got, error);
+    if (r == ReadResult::Bad) return Fail(s, error);
+    if (Matches(s.values[i], got)) continue;
+    expectFailed_ = true;
+    meta::Value line = Header();
+    line.Set("expect", meta::Value::String(s.paths[i].text));
+    line.Set("wanted", s.values[i]);
+    line.Set("got", std::move(got));
+    out_ << line.ToJson() << '\n';
+  }
+  return true;
+}
+
+bool Runner::Call(const Step& s) {
+  meta::PathTarget t;
+  std::string error;
+  if (!meta::FindPathTarget(*world_, s.object, s.component, t, error)) return Fail(s, error);
+  if (const meta::MethodInfo* m = t.type->FindMethod(s.method)) {
+    meta::WorldResolver resolver(*world_, t.object);
+    meta::Value result;
+    meta::Error e;
+    if (!m->invoke(t.instance, s.args, resolver, result, e))
+      return Fail(s, s.component + "." + s.method + ": " + e.Describe());
+    return true;
+  }
+  Component* c = t.object->GetComponentByName(s.component);
+  if (c == nullptr || !CallMethod(*c, s.method))
+    return Fail(s, s.component + " has no method '" + s.method + "'");
+  return true;
+}
+
+bool Runner::Click(const Step& s) {
+  std::string error;
+  GameObject* o = meta::FindByPath(*world_, s.object, nullptr, error);
+  if (o == nullptr) return Fail(s, error);
+  const meta::TypeInfo* button = meta::FindType("Button");
+  const meta::MethodInfo* click = button != nullptr ? button->FindMethod("Click") : nullptr;
+  void* instance = button != nullptr ? button->InstanceOn(*o) : nullptr;
+  if (click == nullptr) return Fail(s, "click needs a registered Button with a Click method");
+  if (instance == nullptr) return Fail(s, o->path() + " has no Button");
+  meta::WorldResolver resolver(*world_, o);
+  meta::Value result;
+  meta::Error e;
+  return click->invoke(instance, {}, resolver, result, e) || Fail(s, e.Describe());
+}
+
+bool Runner::Teleport(const Step& s) {
+  std::string error;
+  GameObject* o = meta::FindByPath(*world_, s.object, nullptr, error);
+  if (o == nullptr) return Fail(s, error);
+  glm::vec3 to = s.toPoint;
+  if (s.toIsPath) {
+    const GameObject* target = meta::FindByPath(*world_, s.toPath, nullptr, error);
+    if (target == nullptr) return Fail(s, error);
+    to = target->transform().position();
+  }
+  o->transform().SetPosition(to);
+  return true;
+}
+
+bool Runner::Walk(const Step& s) {
+  std::string error;
+  GameObject* o = meta::FindByPath(*world_, s.object, nullptr, error);
+  if (o == nullptr) return Fail(s, error);
+  walkTo_ = s.toPoint;
+  if (s.toIsPath) {
+    const GameObject* target = meta::FindByPath(*world_, s.toPath, nullptr, error);
+    if (target == nullptr) return Fail(s, error);
+    walkTo_ = target->transform().position();
+  }
+  walker_ = o_.walkDriver();
+  walking_ = o;
+  return true;
+}
+
+void Runner::SteerWalk() {
+  GameObject* o = walking_.Get();
+  if (o == nullptr || walker_ == nullptr) return;
+  if (walker_->Steer(*world_, *o, walkTo_, input_)) {
+    input_.SetJoystick(0, 0);
+    walking_ = nullptr;
+  }
+}
+
+// Every on-screen stick shows what the input says, as the window's would.
+void Runner::FeedJoysticks() {
+  for (Component* c : world_->components())
+    if (c->TypeName() == Joystick::kTypeName)
+      static_cast<Joystick*>(c)->SetInput(input_.Direction());
+}
+
+void Runner::Crash() {
+  // As a power cut would: no destructor, no store close; only what was written survives.
+  out_.flush();
+  err_.flush();
+  if (o_.crashExits) std::_Exit(expectFailed_ ? kExitExpectFailed : kExitDone);
+  throw CrashStop{};
+}
+
+}  // namespace
+
+int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+  Runner runner(options, out, err);
+  try {
+    return runner.Run();
+  } catch (const CrashStop&) {
+    return kExitDone;
+  }
+}
+
+}  // namespace cb::sim

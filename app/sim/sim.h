@@ -1,0 +1,59 @@
+// The headless runner: loads a scene, plays a timeline against it at a fixed frame rate, and
+// writes dumps and failed expectations as JSON lines.
+//
+// For: scenario tests, the determinism gate, and scripts/play. The same scene, timeline, seed and
+// fps give byte-identical output: fixed steps, the world's seeded random, no wall clock.
+// Frame rule: at each frame the due steps run (in time order), then the world steps one frame.
+// A step at time t runs before the first frame that starts at or after t; a step after --until
+// never runs. `restart` closes the world and loads the scene again on the same store; `crash`
+// ends the process at once (in-process, see SimOptions::crashExits).
+// Output: stdout gets only JSON lines; log lines go to the error stream, prefixed with the time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/world.h"
+#include "platform/services/input.h"
+
+namespace cb::sim {
+
+// Exit statuses.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitExpectFailed = 1;
+inline constexpr int kExitBadInput = 2;
+
+// Steers an object to a point by the joystick, frame by frame (the navigation module provides
+// one). Called before every frame of a walk; true once arrived (the runner then centres the stick).
+class WalkDriver {
+ public:
+  virtual ~WalkDriver() = default;
+  virtual bool Steer(World& world, GameObject& object, const glm::vec3& to, LiveInput& input) = 0;
+};
+
+struct SimOptions {
+  std::string scene;     // scene file
+  std::string save;      // settings store file (created if absent)
+  std::string timeline;  // timeline file
+  double until = 0;      // seconds of game time to run
+  uint64_t seed = 1;
+  int fps = 60;
+  // Registers every component type the scene may use; called once before anything loads.
+  std::function<void()> registerTypes;
+  // Makes the walk driver; without one, `walk` steps are refused at load.
+  std::function<std::unique_ptr<WalkDriver>()> walkDriver;
+  // `crash` ends the process (true, the executable) or just stops the run without closing the
+  // store cleanly being observable (false, tests in-process).
+  bool crashExits = true;
+};
+
+// Runs to the end and returns the exit status. JSON lines go to `out`, messages and log lines to
+// `err`.
+int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace cb::sim

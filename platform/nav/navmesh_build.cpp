@@ -1,0 +1,243 @@
+// Index: validating the input, turning boxes into triangles, sizing the tile grid, building and
+// adding the tiles.
+#include "platform/nav/navmesh_build.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <DetourAlloc.h>
+#include <DetourNavMesh.h>
+#include <fmt/format.h>
+#include <glm/common.hpp>
+
+#include "platform/nav/navmesh_tile.h"
+
+namespace cb::nav {
+
+void NavMeshDeleter::operator()(dtNavMesh* mesh) const {
+  dtFreeNavMesh(mesh);
+}
+
+namespace {
+
+using detail::PreparedBox;
+using detail::PreparedGeometry;
+
+// Detour packs salt, tile and polygon into a 32-bit reference and wants at least 10 salt bits.
+constexpr int kRefBits = 22;
+constexpr int kMaxTileBits = 12;
+// Recast stores span heights in 13 bits.
+constexpr int kMaxHeightCells = 8000;
+
+int BitsFor(int count) {
+  int bits = 0;
+  while ((1 << bits) < count) ++bits;
+  return bits;
+}
+
+BuildReport Failure(std::string message) {
+  BuildReport report;
+  report.message = std::move(message);
+  return report;
+}
+
+std::string CheckSettings(const BuildSettings& s) {
+  const auto bad = [](float v, float lo, float hi) { return !(v >= lo && v <= hi); };
+  if (bad(s.cellSize, 0.01f, 10.0f)) {
+    return fmt::format("cellSize {} is not in 0.01..10 m", s.cellSize);
+  }
+  const float cellHeight = s.cellSize * 0.5f;
+  if (bad(s.agentRadius, 0.0f, 250.0f * s.cellSize)) {
+    return fmt::format("agentRadius {} is not in 0..{} m", s.agentRadius, 250.0f * s.cellSize);
+  }
+  if (bad(s.agentHeight, 3.0f * cellHeight, 250.0f * cellHeight)) {
+    return fmt::format("agentHeight {} is not in {}..{} m", s.agentHeight, 3.0f * cellHeight,
+                       250.0f * cellHeight);
+  }
+  if (bad(s.maxClimb, 0.0f, 250.0f * cellHeight)) {
+    return fmt::format("maxClimb {} is not in 0..{} m", s.maxClimb, 250.0f * cellHeight);
+  }
+  if (bad(s.maxSlopeDegrees, 0.0f, 89.0f)) {
+    return fmt::format("maxSlopeDegrees {} is not in 0..89", s.maxSlopeDegrees);
+  }
+  if (s.tileCells < 16 || s.tileCells > 512) {
+    return fmt::format("tileCells {} is not in 16..512", s.tileCells);
+  }
+  return {};
+}
+
+std::string CheckInput(const BuildInput& input) {
+  if (std::string why = CheckSettings(input.settings); !why.empty()) return why;
+  if (input.walkable.empty()) return "there are no walkable boxes";
+  for (size_t i = 0; i < input.walkable.size(); ++i) {
+    if (std::string why = CheckBox(input.walkable[i]); !why.empty()) {
+      return fmt::format("walkable box {}: {}", i, why);
+    }
+  }
+  for (size_t i = 0; i < input.obstacles.size(); ++i) {
+    if (std::string why = CheckBox(input.obstacles[i]); !why.empty()) {
+      return fmt::format("obstacle box {}: {}", i, why);
+    }
+  }
+  return {};
+}
+
+void AddBox(const Box& box, bool obstacle, float maxSlope, PreparedGeometry& g) {
+  PreparedBox& p = g.boxes.emplace_back();
+  BoxBounds(box, p.min, p.max);
+  p.obstacle = obstacle;
+  p.firstTriangle = static_cast<int>(g.triangles.size() / 3);
+  const int firstVertex = static_cast<int>(g.vertices.size() / 3);
+  AppendBoxTriangles(box, g.vertices, g.triangles);
+  g.areas.resize(g.triangles.size() / 3, RC_NULL_AREA);
+  if (obstacle) {
+    p.footprintCount = BoxFootprint(box, p.footprint);
+    return;
+  }
+  // rcMarkWalkableTriangles reads vertex indices relative to the array it is given.
+  int local[12 * 3];
+  for (int k = 0; k < 12 * 3; ++k) local[k] = g.triangles[p.firstTriangle * 3 + k] - firstVertex;
+  rcContext quiet(false);
+  rcMarkWalkableTriangles(&quiet, maxSlope, g.vertices.data() + firstVertex * 3, 8, local, 12,
+                          g.areas.data() + p.firstTriangle);
+}
+
+PreparedGeometry Prepare(const BuildInput& input) {
+  PreparedGeometry g;
+  const size_t count = input.walkable.size() + input.obstacles.size();
+  g.boxes.reserve(count);
+  g.vertices.reserve(count * 8 * 3);
+  g.triangles.reserve(count * 12 * 3);
+  for (const Box& b : input.walkable) AddBox(b, false, input.settings.maxSlopeDegrees, g);
+  for (const Box& b : input.obstacles) AddBox(b, true, input.settings.maxSlopeDegrees, g);
+  return g;
+}
+
+// Recast rounds the top of every surface up to the next cell boundary above the heightfield's
+// bottom. Lining the cells up with the top of the first walkable box puts the mesh exactly on the
+// floor instead of up to a cell height above it (and every floor a whole number of cells higher
+// or lower, too); the nudge keeps rounding error from pushing a top into the next cell.
+float AlignedBottom(const PreparedGeometry& g, float lowY, float cellHeight) {
+  const float top = g.boxes[0].max.y;
+  const float cells = std::ceil((top - lowY) / cellHeight) + 1.0f;
+  return top - cells * cellHeight + 1e-3f * cellHeight;
+}
+
+// The level's configuration: its x and z span the walkable boxes (the floor ends there), its y
+// spans every box so that an obstacle above the floor still takes headroom away.
+rcConfig LevelConfig(const BuildSettings& s, const PreparedGeometry& g) {
+  rcConfig cfg = {};
+  glm::vec3 lo = g.boxes[0].min, hi = g.boxes[0].max;
+  float lowY = lo.y, highY = hi.y;
+  for (const PreparedBox& b : g.boxes) {
+    lowY = std::min(lowY, b.min.y);
+    highY = std::max(highY, b.max.y);
+    if (b.obstacle) continue;
+    lo = glm::min(lo, b.min);
+    hi = glm::max(hi, b.max);
+  }
+  cfg.cs = s.cellSize;
+  cfg.ch = s.cellSize * 0.5f;
+  const float bmin[3] = {lo.x, AlignedBottom(g, lowY, cfg.ch), lo.z};
+  const float bmax[3] = {hi.x, highY + cfg.ch, hi.z};
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  cfg.walkableSlopeAngle = s.maxSlopeDegrees;
+  cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  // Islands under 1 m² are dropped; regions under 16 m² merge with a neighbour.
+  cfg.minRegionArea = static_cast<int>(std::ceil(1.0f / (cfg.cs * cfg.cs)));
+  cfg.mergeRegionArea = static_cast<int>(std::ceil(16.0f / (cfg.cs * cfg.cs)));
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.tileSize = s.tileCells;
+  cfg.borderSize = cfg.walkableRadius + 3;
+  cfg.detailSampleDist = cfg.cs * 6.0f;
+  cfg.detailSampleMaxError = cfg.ch;
+  return cfg;
+}
+
+struct TileGrid {
+  int columns = 0, rows = 0;  // tiles along x and z
+  int polygonBits = 0;
+};
+
+std::string SizeGrid(const rcConfig& cfg, TileGrid& grid) {
+  const float tileWidth = static_cast<float>(cfg.tileSize) * cfg.cs;
+  const float width = cfg.bmax[0] - cfg.bmin[0], depth = cfg.bmax[2] - cfg.bmin[2];
+  const float height = cfg.bmax[1] - cfg.bmin[1];
+  if (height / cfg.ch > static_cast<float>(kMaxHeightCells)) {
+    return fmt::format("the boxes span {} m of height, more than {} m", height,
+                       static_cast<float>(kMaxHeightCells) * cfg.ch);
+  }
+  const float columns = std::ceil(width / tileWidth), rows = std::ceil(depth / tileWidth);
+  if (columns * rows > static_cast<float>(1 << kMaxTileBits)) {
+    return fmt::format("the walkable area ({} m x {} m) needs {} tiles, more than {}", width, depth,
+                       columns * rows, 1 << kMaxTileBits);
+  }
+  grid.columns = std::max(1, static_cast<int>(columns));
+  grid.rows = std::max(1, static_cast<int>(rows));
+  grid.polygonBits = kRefBits - BitsFor(grid.columns * grid.rows);
+  return {};
+}
+
+std::string InitMesh(const rcConfig& cfg, const TileGrid& grid, dtNavMesh& mesh) {
+  dtNavMeshParams params = {};
+  rcVcopy(params.orig, cfg.bmin);
+  params.tileWidth = params.tileHeight = static_cast<float>(cfg.tileSize) * cfg.cs;
+  params.maxTiles = grid.columns * grid.rows;
+  params.maxPolys = 1 << grid.polygonBits;
+  if (dtStatusFailed(mesh.init(&params))) return "the navigation mesh could not be set up";
+  return {};
+}
+
+std::string AddTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileGrid& grid,
+                     dtNavMesh& mesh, BuildReport& report) {
+  for (int tz = 0; tz < grid.rows; ++tz) {
+    for (int tx = 0; tx < grid.columns; ++tx) {
+      detail::TileResult tile = detail::BuildTile(g, cfg, tx, tz, 1 << grid.polygonBits);
+      if (!tile.error.empty()) return tile.error;
+      if (!tile.data) continue;
+      if (dtStatusFailed(mesh.addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(tile.data);
+        return fmt::format("tile ({}, {}) could not be added to the mesh", tx, tz);
+      }
+      ++report.tiles;
+      report.polygons += tile.polygons;
+    }
+  }
+  if (report.polygons == 0) {
+    return "no walkable surface is left: the walkable boxes are too steep, too small for the agent "
+           "or covered by obstacles";
+  }
+  return {};
+}
+
+}  // namespace
+
+BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh) {
+  const auto start = std::chrono::steady_clock::now();
+  mesh.reset();
+  if (std::string why = CheckInput(input); !why.empty()) return Failure(std::move(why));
+  const PreparedGeometry geometry = Prepare(input);
+  const rcConfig cfg = LevelConfig(input.settings, geometry);
+  TileGrid grid;
+  if (std::string why = SizeGrid(cfg, grid); !why.empty()) return Failure(std::move(why));
+  NavMeshPtr built(dtAllocNavMesh());
+  if (!built) return Failure("out of memory for the navigation mesh");
+  if (std::string why = InitMesh(cfg, grid, *built); !why.empty()) return Failure(std::move(why));
+  BuildReport report;
+  if (std::string why = AddTiles(geometry, cfg, grid, *built, report); !why.empty()) {
+    return Failure(std::move(why));
+  }
+  report.ok = true;
+  report.buildSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  mesh = std::move(built);
+  return report;
+}
+
+}  // namespace cb::nav

@@ -1,0 +1,17 @@
+#include "platform/scene/builtin_meta.h"
+
+#include "platform/meta/meta.h"
+#include "platform/scene/scene.h"
+
+namespace cb {
+
+void RegisterBuiltinTypes() {
+  meta::RegisterObjectTypes();
+  scene::RegisterViewTypes();
+  scene::RegisterPhysicsTypes();
+  scene::RegisterTweenTypes();
+  scene::RegisterAnimTypes();
+  scene::RegisterUiTypes();
+}
+
+}  // namespace cb

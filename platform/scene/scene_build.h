@@ -1,0 +1,18 @@
+// Builds a checked SceneDoc into a world: pass one creates every object and component (templates
+// are replayed from their docs, so an instance's "./" references land on its own parts); pass two
+// converts and sets every field, now that every reference has something to point at.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/scene/scene_doc.h"
+
+namespace cb::scene {
+
+// Builds `doc` into `world` (the caller opens and closes the batch). Errors go to `errors`.
+void BuildScene(World& world, const SceneDoc& doc, const MaterialLibrary& materials,
+                const std::string& file, std::vector<SceneError>& errors);
+
+}  // namespace cb::scene

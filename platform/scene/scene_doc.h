@@ -1,0 +1,58 @@
+// The parsed form of a scene file, checked against the meta registry but not yet built:
+// keys, node kinds, component types and field names are known to be right; values are not yet
+// converted and references not yet resolved (that happens while building).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <yaml-cpp/yaml.h>
+
+#include "platform/meta/material.h"
+#include "platform/meta/meta.h"
+#include "platform/scene/scene.h"
+
+namespace cb::scene {
+
+struct FieldDoc {
+  std::string key;    // as written: "position", "radius"
+  std::string field;  // the registered field: "localPosition", "radius"
+  meta::Mark mark;    // of the key
+  meta::Value value;
+};
+
+struct ComponentDoc {
+  std::string type;
+  meta::Mark mark;
+  const meta::TypeInfo* info = nullptr;
+  std::vector<FieldDoc> fields;
+};
+
+struct ObjectDoc {
+  std::string name;
+  bool hasName = false;
+  meta::Mark mark;
+  std::string templateName;  // empty: not an instance
+  meta::Mark templateMark;
+  std::vector<FieldDoc> objectFields;     // tag, layer, active (GameObject)
+  std::vector<FieldDoc> transformFields;  // position, rotation, scale (Transform, local)
+  std::vector<ComponentDoc> components;
+  std::vector<ObjectDoc> children;
+};
+
+struct SceneDoc {
+  std::vector<Material> materials;
+  std::vector<ObjectDoc> templates;
+  std::vector<ObjectDoc> objects;
+};
+
+// Parses a whole document. Errors go to `errors` (at most a few dozen); the doc is usable only
+// when none were added.
+void ParseScene(const YAML::Node& root, const std::string& file, SceneDoc& out,
+                std::vector<SceneError>& errors);
+
+// Errors that need the whole doc: duplicate template names, unknown or cyclic `template:`.
+void CheckTemplates(const SceneDoc& doc, const std::string& file,
+                    std::vector<SceneError>& errors);
+
+}  // namespace cb::scene

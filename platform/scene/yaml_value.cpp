@@ -1,0 +1,109 @@
+#include "platform/scene/yaml_value.h"
+
+#include <charconv>
+
+namespace cb {
+
+namespace {
+
+bool IsInteger(const std::string& s) {
+  size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (i >= s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (s[i] < '0' || s[i] > '9') return false;
+  return true;
+}
+
+bool IsFloat(const std::string& s) {
+  size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  bool digits = false, dot = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else if ((c == 'e' || c == 'E') && digits) {
+      ++i;
+      if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+      return i < s.size() && IsInteger(s.substr(i));
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+meta::Value Scalar(const YAML::Node& node) {
+  const std::string& s = node.Scalar();
+  if (node.Tag() == "!") return meta::Value::String(s);  // quoted: always a string
+  if (s == "true" || s == "True" || s == "TRUE") return meta::Value::Bool(true);
+  if (s == "false" || s == "False" || s == "FALSE") return meta::Value::Bool(false);
+  if (s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL") return meta::Value();
+  const char* begin = s.data() + (s[0] == '+' ? 1 : 0);
+  if (IsInteger(s)) {
+    int64_t i = 0;
+    const auto r = std::from_chars(begin, s.data() + s.size(), i);
+    if (r.ec == std::errc()) return meta::Value::Int(i);
+  }
+  if (IsFloat(s)) {
+    double d = 0;
+    const auto r = std::from_chars(begin, s.data() + s.size(), d);
+    if (r.ec == std::errc()) return meta::Value::Float(d);
+  }
+  return meta::Value::String(s);
+}
+
+}  // namespace
+
+meta::Mark MarkOf(const YAML::Mark& mark) {
+  if (mark.line < 0 || mark.column < 0) return {};
+  return {mark.line + 1, mark.column + 1};
+}
+
+meta::Mark MarkOf(const YAML::Node& node) {
+  return MarkOf(node.Mark());
+}
+
+bool YamlToValue(const YAML::Node& node, meta::Value& out, std::string& error, meta::Mark& where) {
+  switch (node.Type()) {
+    case YAML::NodeType::Scalar:
+      out = Scalar(node);
+      break;
+    case YAML::NodeType::Sequence:
+      out = meta::Value::MakeList();
+      for (const YAML::Node& item : node) {
+        meta::Value v;
+        if (!YamlToValue(item, v, error, where)) return false;
+        out.Push(std::move(v));
+      }
+      break;
+    case YAML::NodeType::Map:
+      out = meta::Value::MakeMap();
+      for (const auto& kv : node) {
+        if (!kv.first.IsScalar()) {
+          error = "a key must be a plain name";
+          where = MarkOf(kv.first);
+          return false;
+        }
+        if (out.Find(kv.first.Scalar()) != nullptr) {
+          error = "the key '" + kv.first.Scalar() + "' is given twice";
+          where = MarkOf(kv.first);
+          return false;
+        }
+        meta::Value v;
+        if (!YamlToValue(kv.second, v, error, where)) return false;
+        if (!v.mark.known()) v.mark = MarkOf(kv.first);
+        out.Set(kv.first.Scalar(), std::move(v));
+      }
+      break;
+    default:
+      out = meta::Value();
+      break;
+  }
+  const meta::Mark m = MarkOf(node);
+  if (m.known()) out.mark = m;
+  return true;
+}
+
+}  // namespace cb

@@ -1,0 +1,169 @@
+#include "platform/tween/tween.h"
+
+#include <cmath>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/tween/tween_system.h"
+
+namespace cb {
+
+// --- the handle ---
+
+Tween& Tween::SetEase(Ease ease) {
+  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->ease = ease;
+  return *this;
+}
+
+Tween& Tween::SetDelay(float seconds) {
+  if (TweenData* t = system_ ? system_->Data(*this) : nullptr)
+    t->delay = seconds > 0.0f ? seconds : 0.0f;
+  return *this;
+}
+
+Tween& Tween::SetRelative(bool relative) {
+  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->relative = relative;
+  return *this;
+}
+
+Tween& Tween::SetFrom(const glm::vec3& from) {
+  TweenData* t = system_ ? system_->Data(*this) : nullptr;
+  if (t == nullptr || t->kind == TweenKind::Value) return *this;
+  t->hasFrom = true;
+  t->from = from;
+  if (GameObject* target = t->target.Get(); target != nullptr && !target->destroyed())
+    WriteTweenFrom(*t, *target);
+  return *this;
+}
+
+Tween& Tween::OnUpdate(TweenCallback callback) {
+  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) {
+    t->hasUpdate = static_cast<bool>(callback);
+    t->onUpdate = std::move(callback);
+  }
+  return *this;
+}
+
+Tween& Tween::OnComplete(TweenCallback callback) {
+  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->onComplete = std::move(callback);
+  return *this;
+}
+
+void Tween::Kill() {
+  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->alive = false;
+}
+
+bool Tween::IsActive() const {
+  return system_ != nullptr && system_->IsActive(*this);
+}
+
+// --- the kinds ---
+
+namespace {
+
+TweenSystem& SystemOf(GameObject& target) {
+  return target.world().System<TweenSystem>();
+}
+
+Tween Make(GameObject& target, TweenKind kind, const glm::vec3& to, float duration) {
+  TweenSystem& system = SystemOf(target);
+  Tween tween = system.Create(target, kind, duration);
+  system.Data(tween)->to = to;
+  return tween;
+}
+
+Tween MakeJump(GameObject& target, TweenKind kind, const glm::vec3& to, float power, int numJumps,
+               float duration, bool snap) {
+  Tween tween = Make(target, kind, to, duration);
+  TweenData& t = *SystemOf(target).Data(tween);
+  t.power = power;
+  t.count = numJumps > 0 ? numJumps : 1;
+  t.snap = snap;
+  return tween;
+}
+
+Tween MakeRotate(GameObject& target, TweenKind kind, const glm::vec3& euler, float duration,
+                 RotateMode mode) {
+  Tween tween = Make(target, kind, euler, duration);
+  SystemOf(target).Data(tween)->beyond360 = mode == RotateMode::Beyond360;
+  return tween;
+}
+
+}  // namespace
+
+Tween Tweens::Move(GameObject& target, const glm::vec3& to, float duration) {
+  return Make(target, TweenKind::Move, to, duration);
+}
+
+Tween Tweens::LocalMove(GameObject& target, const glm::vec3& to, float duration) {
+  return Make(target, TweenKind::LocalMove, to, duration);
+}
+
+Tween Tweens::Jump(GameObject& target, const glm::vec3& to, float power, int numJumps,
+                   float duration, bool snap) {
+  return MakeJump(target, TweenKind::Jump, to, power, numJumps, duration, snap);
+}
+
+Tween Tweens::LocalJump(GameObject& target, const glm::vec3& to, float power, int numJumps,
+                        float duration, bool snap) {
+  return MakeJump(target, TweenKind::LocalJump, to, power, numJumps, duration, snap);
+}
+
+Tween Tweens::Rotate(GameObject& target, const glm::vec3& euler, float duration, RotateMode mode) {
+  return MakeRotate(target, TweenKind::Rotate, euler, duration, mode);
+}
+
+Tween Tweens::LocalRotate(GameObject& target, const glm::vec3& euler, float duration,
+                          RotateMode mode) {
+  return MakeRotate(target, TweenKind::LocalRotate, euler, duration, mode);
+}
+
+Tween Tweens::Scale(GameObject& target, const glm::vec3& to, float duration) {
+  return Make(target, TweenKind::Scale, to, duration);
+}
+
+Tween Tweens::PunchScale(GameObject& target, const glm::vec3& punch, float duration, int vibrato,
+                         float elasticity) {
+  Tween tween = Make(target, TweenKind::PunchScale, punch, duration);
+  TweenData& t = *SystemOf(target).Data(tween);
+  t.count = vibrato;
+  t.power = std::isfinite(elasticity) ? std::fmin(std::fmax(elasticity, 0.0f), 1.0f) : 1.0f;
+  return tween;
+}
+
+Tween Tweens::ShakePosition(GameObject& target, float duration, float strength, int vibrato,
+                            float randomness, bool snap, bool fadeOut) {
+  Tween tween = Make(target, TweenKind::Shake, glm::vec3(0.0f), duration);
+  TweenData& t = *SystemOf(target).Data(tween);
+  t.power = strength;
+  t.count = vibrato;
+  t.randomness = std::fmin(std::fmax(randomness, 0.0f), 180.0f);
+  t.snap = snap;
+  t.fadeOut = fadeOut;
+  t.seed = target.world().random().NextU32();
+  return tween;
+}
+
+Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
+                    TweenValueCallback onStep) {
+  TweenSystem& system = SystemOf(target);
+  Tween tween = system.Create(target, TweenKind::Value, duration);
+  TweenData& t = *system.Data(tween);
+  t.valueFrom = from;
+  t.valueTo = to;
+  t.integer = integer;
+  t.onValue = std::move(onStep);
+  return tween;
+}
+
+int Tweens::Kill(GameObject& target) {
+  auto* system = target.world().FindSystem<TweenSystem>();
+  return system != nullptr ? system->KillTarget(target) : 0;
+}
+
+bool Tweens::IsTweening(GameObject& target) {
+  auto* system = target.world().FindSystem<TweenSystem>();
+  return system != nullptr && system->HasTweens(target);
+}
+
+}  // namespace cb

@@ -1,0 +1,117 @@
+// The world system behind tween.h: the pool of tweens and their advance in the tweens phase.
+// Game code uses tween.h; this header is for the engine, tests and benchmarks.
+//
+// Tweens live in fixed chunks that never move, so a callback may start, kill or complete other
+// tweens while the system walks them. A tween that ends is only marked; its slot is reclaimed
+// when the walk next passes it, never while one of its own callbacks may be on the stack.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/ref.h"
+#include "platform/core/world.h"
+#include "platform/tween/tween.h"
+
+namespace cb {
+
+enum class TweenKind : uint8_t {
+  Move,
+  LocalMove,
+  Jump,
+  LocalJump,
+  Rotate,
+  LocalRotate,
+  Scale,
+  PunchScale,
+  Shake,
+  Value,
+};
+
+// One tween. Start values (a) and end values (b) are resolved at the first step. Laid out for the
+// walk: a step of a value tween reads the first cache line and its step callback in the second;
+// transform kinds and the other callbacks come after.
+struct alignas(64) TweenData {
+  uint32_t generation = 0;  // odd while the slot is in use
+  TweenKind kind = TweenKind::Move;
+  Ease ease = Ease::OutQuad;
+  bool alive = false;    // not yet completed or killed
+  bool started = false;  // start values resolved
+  bool relative = false;
+  bool hasFrom = false;
+  bool snap = false;
+  bool fadeOut = false;
+  bool beyond360 = false;
+  bool integer = false;
+  bool hasUpdate = false;  // onUpdate is set (checked without touching it)
+  Ref<GameObject> target;
+  double createdAt = 0.0;  // game time [s]
+  float delay = 0.0f;      // [s]
+  float duration = 0.0f;   // [s]
+  double valueFrom = 0.0;
+  double valueTo = 0.0;
+  TweenValueCallback onValue;
+  glm::vec3 to{0.0f};       // the end value as given (or the punch)
+  glm::vec3 from{0.0f};     // SetFrom's value, when hasFrom
+  glm::vec4 a{0.0f};        // resolved start: position, scale, Euler angles or a quaternion
+  glm::vec4 b{0.0f};        // resolved end, same kind
+  float power = 0.0f;       // jump height [m], punch elasticity, shake strength [m]
+  float randomness = 0.0f;  // shake [deg]
+  int count = 0;            // jumps, or vibrato
+  uint32_t seed = 0;        // shake directions
+  TweenCallback onUpdate;
+  TweenCallback onComplete;
+};
+
+class TweenSystem final : public WorldSystem {
+ public:
+  static constexpr SystemPhase kPhase = SystemPhase::Tweens;
+  // Slack in the comparison of game times, far below a frame. [Units: seconds]
+  static constexpr double kTimeSlack = 1e-4;
+
+  explicit TweenSystem(World& world);
+
+  // A new tween of `kind` on `target`; fill in the rest through Data().
+  Tween Create(GameObject& target, TweenKind kind, float duration);
+  // The tween behind a live handle, or nullptr.
+  TweenData* Data(const Tween& handle);
+  bool IsActive(const Tween& handle) const;
+  int KillTarget(const GameObject& target);
+  bool HasTweens(const GameObject& target) const;
+  // Tweens alive now (for tests and benchmarks).
+  size_t activeCount() const;
+
+  // A tween whose target is destroyed is dropped at its next step, before any callback; no
+  // removal hook is needed for that.
+  void Frame(float dt) override;
+
+ private:
+  static constexpr uint32_t kChunkBits = 8;
+  static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+
+  TweenData& At(uint32_t index) { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+  const TweenData& At(uint32_t index) const {
+    return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+  }
+  uint32_t Allocate();
+  void Advance(uint32_t index, double now);
+  void Release(uint32_t index);
+
+  World& world_;
+  std::vector<std::unique_ptr<TweenData[]>> chunks_;
+  uint32_t capacity_ = 0;
+  std::vector<uint32_t> free_;
+  std::vector<uint32_t> order_;  // live and recently ended tweens, in creation order
+};
+
+// Kind by kind: reading start values and writing a step (tween_kinds.cpp).
+void BeginTween(TweenData& t, GameObject& target);
+// Writes the state at eased progress `e`, or the exact end value when `done`.
+void ApplyTween(TweenData& t, GameObject& target, float e, bool done);
+// Writes a SetFrom value to the target as its kind reads it.
+void WriteTweenFrom(const TweenData& t, GameObject& target);
+
+}  // namespace cb

@@ -1,0 +1,38 @@
+#include "platform/ui/button.h"
+
+#include "platform/core/log.h"
+#include "platform/core/methods.h"
+#include "platform/core/object.h"
+
+namespace cb {
+
+bool Button::Click() {
+  if (!clickable()) return false;
+  GameObject* target = onClick.target.Get();
+  if (target == nullptr || target->destroyed()) {
+    Logf("{}: Button's click target is gone", gameObject().path());
+    return false;
+  }
+  const std::string_view binding = onClick.method;
+  const size_t dot = binding.find('.');
+  if (dot == std::string_view::npos) {
+    if (SendMessage(*target, binding) > 0) return true;
+    Logf("{}: Button's click: no component of {} answers '{}'", gameObject().path(), target->path(),
+         binding);
+    return false;
+  }
+  const std::string_view type = binding.substr(0, dot);
+  const std::string_view method = binding.substr(dot + 1);
+  Component* component = target->GetComponentByName(type);
+  if (component == nullptr) {
+    Logf("{}: Button's click: {} has no {}", gameObject().path(), target->path(), type);
+    return false;
+  }
+  if (!CallMethod(*component, method)) {
+    Logf("{}: Button's click: {} has no method '{}'", gameObject().path(), type, method);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cb

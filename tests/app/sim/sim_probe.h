@@ -1,0 +1,36 @@
+// InputProbe: a component that shows the runner's tests what the game saw (input, store, random,
+// lifecycle) through plain fields a timeline can expect.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/component.h"
+
+namespace cb::test {
+
+class InputProbe : public ComponentT<InputProbe> {
+ public:
+  static constexpr std::string_view kTypeName = "InputProbe";
+
+  bool pointerHeld = false;
+  int keysDown = 0;     // keys that went down, counted over frames
+  std::string lastKey;  // the latest of them
+  int counter = 0;      // Bump and Add
+  int starts = 0;       // Start calls of this instance
+  int randomPick = -1;  // drawn from the world's random at start
+
+  void Start() override;
+  void Update() override;
+  void Bump() { ++counter; }
+  void Add(int amount, float scale) {
+    counter += static_cast<int>(static_cast<float>(amount) * scale);
+  }
+  // Writes the store as game code does.
+  void SetPref(std::string_view key, int value);
+};
+
+// Registers the built-ins and the probe.
+void RegisterSimTestTypes();
+
+}  // namespace cb::test
