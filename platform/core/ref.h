@@ -81,8 +81,8 @@ class Ref {
     Assign(other.Get());
   }
 
-  Ref(const Ref& other) { CopyFrom(other); }
-  Ref& operator=(const Ref& other) {
+  Ref(const Ref& other) noexcept { CopyFrom(other); }
+  Ref& operator=(const Ref& other) noexcept {
     if (this != &other) CopyFrom(other);
     return *this;
   }
@@ -145,7 +145,7 @@ class Ref {
     generation_ = detail::RefAccess::GenerationOf(*owner);
   }
 
-  void CopyFrom(const Ref& other) {
+  void CopyFrom(const Ref& other) noexcept {
     index_ = other.index_;
     generation_ = other.generation_;
     component_ = other.component_;

@@ -1,0 +1,7 @@
+#include "game/economy/buy_trigger.h"
+
+namespace cb::game {
+
+void BuyTrigger::UnlockFunc() {}
+
+}  // namespace cb::game

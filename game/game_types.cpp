@@ -1,0 +1,13 @@
+#include "game/game_types.h"
+
+namespace cb::game {
+
+void RegisterGameTypes() {
+  RegisterStateTypes();
+  RegisterPlayerTypes();
+  RegisterInmatesTypes();
+  RegisterEconomyTypes();
+  RegisterTutorialTypes();
+}
+
+}  // namespace cb::game

@@ -1,0 +1,20 @@
+// The settings store as the game's components reach it: the service the front end provides
+// (World::Provide<SettingsStore>). Every component that saves progress goes through here, so a
+// world without a store is caught at the first read or write, and a write the file refused is
+// said in the log instead of being lost without a word.
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/component.h"
+#include "platform/store/settings_store.h"
+
+namespace cb::game {
+
+// The world's store; asserts that the front end provided one.
+SettingsStore& Prefs(const Component& c);
+
+// Writes and logs the store's message if the write did not reach the file.
+void SavePrefInt(const Component& c, std::string_view key, int value);
+
+}  // namespace cb::game

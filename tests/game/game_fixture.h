@@ -1,0 +1,85 @@
+// The world the game tests run in: the level fixture (scenes/level.yaml) loaded into a headless
+// world with every service the runner provides (a settings store on a fresh file, recording
+// haptics and analytics, live input), and helpers to walk the guard in and out of zones on game
+// time. The test support pins the number locale to the classic one, so "n0" groups as English.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/world.h"
+#include "platform/meta/material.h"
+#include "platform/services/analytics.h"
+#include "platform/services/haptics.h"
+#include "platform/services/input.h"
+#include "platform/store/settings_store.h"
+
+namespace cb::test {
+
+// The folder of the game's test fixtures (scenes/, timelines/).
+std::string GameFixturePath(std::string_view relative);
+
+// A fresh folder per test, removed with everything in it afterwards.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string File(std::string_view name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class GameTest : public ::testing::Test {
+ protected:
+  GameTest();
+  ~GameTest() override;
+
+  // Loads scenes/<name> into a new world on the same store (a game start); fails the test on
+  // a load error.
+  void Load(std::string_view name = "level.yaml");
+  // Closes the game and starts it again on the same store, as the runner's restart does.
+  void Restart();
+
+  World& world() { return *world_; }
+  SettingsStore& store() { return *store_; }
+  GameObject& Object(std::string_view path);
+  template <class T>
+  T& Get(std::string_view path) {
+    T* c = Object(path).GetComponent<T>();
+    if (c == nullptr) ADD_FAILURE() << path << " has no " << T::kTypeName;
+    return *c;
+  }
+
+  // Stores objective n's announced flag, as an earlier run would have (the level announces
+  // objective 0 one second after start otherwise).
+  void MarkAnnounced(int objective);
+  // Steps frames of 1/60 s until `seconds` of game time have passed.
+  void Run(float seconds);
+  // Puts the guard on the object at `path` (or back at the origin) and lets one physics step see
+  // it there.
+  void MoveGuardTo(std::string_view path);
+  void MoveGuardHome();
+
+  RecordingHaptics haptics;
+  RecordingAnalytics analytics;
+  LiveInput input;
+
+ private:
+  void StartWorld();
+
+  ScratchDir dir_;
+  std::optional<SettingsStore> store_;
+  MaterialLibrary materials_;
+  std::unique_ptr<World> world_;
+  std::string scene_;
+};
+
+}  // namespace cb::test

@@ -1,0 +1,134 @@
+// The cash balance and its counter, the upgrade panel's closing and the red alert.
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <climits>
+
+#include "game/state/ui_manager.h"
+#include "game/tutorial/objective_manager.h"
+#include "platform/core/object.h"
+#include "platform/ui/ui_elements.h"
+#include "tests/game/game_fixture.h"
+
+namespace cb::test {
+namespace {
+
+using game::ObjectiveManager;
+using game::UiManager;
+
+class UiManagerTest : public GameTest {
+ protected:
+  UiManager& hud() { return Get<UiManager>("/Hud"); }
+  std::string counter() { return Get<Label>("/Hud/CashText").text; }
+};
+
+TEST_F(UiManagerTest, FirstRunShowsTheScenesBalanceAndStoresNothing) {
+  Load();
+  Run(0.1f);
+  EXPECT_EQ(hud().cashAmount, 12345);
+  EXPECT_EQ(counter(), "12,345");
+  EXPECT_FALSE(store().HasKey("Cash"));
+}
+
+TEST_F(UiManagerTest, LaterRunsStartFromTheStoredBalance) {
+  store().SetInt("Cash", 2500000);
+  Load();
+  Run(0.1f);
+  EXPECT_EQ(hud().cashAmount, 2500000);
+  EXPECT_EQ(counter(), "2,500,000");
+}
+
+struct CashCase {
+  const char* name;
+  int32_t start;
+  bool plain;  // SetAmount instead of Cash
+  int32_t amount;
+  const char* shown;
+};
+void PrintTo(const CashCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CashChanges : public UiManagerTest, public ::testing::WithParamInterface<CashCase> {};
+
+TEST_P(CashChanges, RedrawAndStoreAtOnce) {
+  const CashCase& c = GetParam();
+  store().SetInt("Cash", c.start);
+  Load();
+  Run(0.1f);
+  if (c.plain)
+    hud().SetAmount(c.amount);
+  else
+    hud().Cash(c.amount);
+  const int32_t expected = static_cast<int32_t>(static_cast<int64_t>(c.start) + c.amount);
+  EXPECT_EQ(hud().cashAmount, expected);
+  EXPECT_EQ(counter(), c.shown);
+  EXPECT_EQ(store().GetInt("Cash", -1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CashChanges,
+    ::testing::Values(CashCase{"ZeroRedrawsAndStoresTheSameBalance", 12345, false, 0, "12,345"},
+                      CashCase{"CashGroupsThousands", 500, false, 1000, "1,500"},
+                      CashCase{"SetAmountShowsPlainDigits", 500, true, 1000, "1500"},
+                      CashCase{"AnUpgradePurchase", 12345, true, -345, "12000"},
+                      CashCase{"BelowAThousandNoSeparator", 1500, false, -501, "999"},
+                      CashCase{"NoSignCheck", 100, false, -600, "-500"},
+                      CashCase{"NegativeGroupsToo", 0, false, -12345, "-12,345"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UiManagerTest, BalanceWrapsLikeA32BitCounter) {
+  store().SetInt("Cash", INT_MAX);
+  Load();
+  Run(0.1f);
+  hud().Cash(1);
+  EXPECT_EQ(hud().cashAmount, INT_MIN);
+  EXPECT_EQ(store().GetInt("Cash", 0), INT_MIN);
+}
+
+TEST_F(UiManagerTest, ATweenStepRedrawsWithoutStoring) {
+  Load();
+  Run(0.1f);
+  hud().cashAmount = 11845;  // what a purchase's price tween writes on a step
+  hud().ShowCash();
+  EXPECT_EQ(counter(), "11,845");
+  EXPECT_FALSE(store().HasKey("Cash"));
+}
+
+TEST_F(UiManagerTest, ClosePanelScalesDownAndHidesAfterFourTenths) {
+  Load();
+  GameObject& panel = Object("/Hud/UpgradePanel");
+  panel.SetActive(true);
+  panel.transform().SetLocalScale(glm::vec3(1.0f));
+  Run(0.1f);
+  hud().ClosePanelRoutine();
+  Run(0.35f);
+  EXPECT_TRUE(panel.activeSelf());
+  EXPECT_LT(panel.transform().localScale().x, 0.01f) << "ScaleDown has played";
+  Run(0.1f);
+  EXPECT_FALSE(panel.activeSelf());
+}
+
+TEST_F(UiManagerTest, RedAlertShowsForTwoSecondsAndKeepsTheBoardHidden) {
+  MarkAnnounced(0);
+  Load();
+  Run(0.1f);
+  GameObject& board = Object("/Hud/ObjectiveBoard");
+  GameObject& arrow = Object("/Tutorial/Arrow");
+  board.SetActive(true);
+  arrow.SetActive(false);
+  hud().AlertFunc();
+  EXPECT_FALSE(board.activeSelf());
+  EXPECT_TRUE(arrow.activeSelf());
+  EXPECT_EQ(ObjectiveManager::instance->currentObjectiveIndex, 9);
+  EXPECT_TRUE(Object("/Hud/RedAlert").activeSelf());
+  Run(1.95f);
+  EXPECT_TRUE(Object("/Hud/RedAlert").activeSelf());
+  Run(0.1f);
+  EXPECT_FALSE(Object("/Hud/RedAlert").activeSelf());
+  EXPECT_FALSE(board.activeSelf());
+}
+
+}  // namespace
+}  // namespace cb::test
