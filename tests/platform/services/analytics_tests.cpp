@@ -16,20 +16,7 @@
 namespace cb {
 namespace {
 
-class StoreFixture : public ::testing::Test {
- protected:
-  void Reopen() {
-    store_.reset();
-    StoreOpenResult opened = SettingsStore::Open(path_);
-    ASSERT_TRUE(opened) << opened.error.message;
-    store_ = std::move(opened.store);
-  }
-  SettingsStore& store() { return *store_; }
-
-  test::TempDir dir_;
-  std::string path_ = dir_.File("save.db");
-  std::optional<SettingsStore> store_;
-};
+using test::StoreFixture;
 
 // The rules of the base class hold for every sink; each case says how to make one and how to
 // read back what it kept.

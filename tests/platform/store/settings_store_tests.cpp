@@ -19,21 +19,7 @@
 namespace cb {
 namespace {
 
-class SettingsStoreTest : public ::testing::Test {
- protected:
-  // Closes the store if open, then opens the file again; fails the test if it is refused.
-  void Reopen() {
-    store_.reset();
-    StoreOpenResult opened = SettingsStore::Open(path_);
-    ASSERT_TRUE(opened) << opened.error.message;
-    store_ = std::move(opened.store);
-  }
-  SettingsStore& store() { return *store_; }
-
-  test::TempDir dir_;
-  std::string path_ = dir_.File("save.db");
-  std::optional<SettingsStore> store_;
-};
+using SettingsStoreTest = test::StoreFixture;
 
 TEST_F(SettingsStoreTest, FreshFileGivesEveryDefault) {
   ASSERT_NO_FATAL_FAILURE(Reopen());

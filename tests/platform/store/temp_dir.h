@@ -1,4 +1,4 @@
-// A fresh folder per test, removed with everything in it when the test ends.
+// A fresh folder per test, removed with everything in it when the test ends, and a save file in it.
 #pragma once
 
 #include <unistd.h>
@@ -8,9 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "platform/store/settings_store.h"
 
 namespace cb::test {
 
@@ -50,5 +54,22 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// A save file in a fresh folder, opened and reopened as a restart would.
+class StoreFixture : public ::testing::Test {
+ protected:
+  // Closes the store if open, then opens the file again; fails the test if it is refused.
+  void Reopen() {
+    store_.reset();
+    StoreOpenResult opened = SettingsStore::Open(path_);
+    ASSERT_TRUE(opened) << opened.error.message;
+    store_ = std::move(opened.store);
+  }
+  SettingsStore& store() { return *store_; }
+
+  TempDir dir_;
+  std::string path_ = dir_.File("save.db");
+  std::optional<SettingsStore> store_;
+};
 
 }  // namespace cb::test
