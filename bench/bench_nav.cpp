@@ -1,8 +1,10 @@
 // Navigation workloads of engine_bench:
-// - agents: 200 agents on a 100 m floor with 50 obstacles, each walking to a new random point
-//   whenever it arrives; frames of 1/60 s after 120 warm-up frames, reporting us_per_frame,
-//   allocs_per_frame (which must stay 0: the crowd's step and new destinations allocate nothing)
-//   and arrivals_per_s of game time (agents do get somewhere);
+// - agents: 200 NavAgent components on a 100 m floor with 50 obstacles (scene objects with box
+//   colliders), each walking to a new random point whenever it arrives; whole World frames at
+//   60 fps after the 120-frame warm-up (bench_support.h), reporting us_per_frame, allocs_per_frame
+//   (which must stay 0: syncing the agents, the crowd's step and new destinations allocate
+//   nothing) and arrivals_per_s of game time (agents do get somewhere);
+// - the same crowd on a bare NavWorld, without scene objects, for what the components cost;
 // - mesh build: the 100 m x 100 m level with 200 obstacles, built from scratch each iteration.
 #include <benchmark/benchmark.h>
 
@@ -10,82 +12,120 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/nav/nav_world.h"
+#include "bench/bench_support.h"
+#include "platform/nav/nav.h"
 #include "tests/platform/nav/nav_levels.h"
+#include "tests/platform/nav/nav_scene_level.h"
 
-namespace cb::bench {
-// Calls of the global operator new so far; engine_bench counts them.
-uint64_t AllocationCount();
-}  // namespace cb::bench
-
+namespace cb {
 namespace {
 
-using cb::nav::AgentId;
-using cb::nav::NavWorld;
+constexpr int kAgents = 200;
+constexpr float kReach = 48.0f;  // random points lie within this of the centre [m]
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
-constexpr int kWarmUpFrames = 120;
-
-class AgentsWorkload {
+// Sends its agent to a new random point whenever it has arrived (or never had a destination).
+class Wanderer final : public ComponentT<Wanderer> {
  public:
-  AgentsWorkload() : level_(cb::nav::test::ScatteredLevel(100, 50, 1)), rng_(2) {
+  static constexpr std::string_view kTypeName = "Wanderer";
+  NavAgent* agent = nullptr;
+  int64_t* arrivals = nullptr;
+
+  void Start() override { agent = GetComponent<NavAgent>(); }
+  void Update() override {
+    if (agent->hasPath()) return;
+    Random& random = world().random();
+    agent->SetDestination({random.Range(-kReach, kReach), 0.0f, random.Range(-kReach, kReach)});
+    ++*arrivals;
+  }
+};
+
+void BuildAgentsWorld(World& world, int64_t& arrivals) {
+  nav::test::AddLevel(world, nav::test::ScatteredLevel(100, 50, 1));
+  Random& random = world.random();
+  for (int i = 0; i < kAgents; ++i) {
+    const glm::vec3 at(random.Range(-kReach, kReach), 0.0f, random.Range(-kReach, kReach));
+    NavAgent& agent = nav::test::AddAgent(world, at);
+    agent.gameObject().AddComponent<Wanderer>().arrivals = &arrivals;
+  }
+}
+
+void BM_NavAgentComponents(benchmark::State& state) {
+  World world(1);
+  int64_t arrivals = 0;
+  BuildAgentsWorld(world, arrivals);
+  // The first frame builds the mesh and hands out the first destinations: not arrivals.
+  world.Step(bench::kFrameSeconds);
+  const int64_t first = arrivals;
+  const bench::MeasuredFrames m = bench::MeasureFrames(state, world);
+  // Over the warm-up and the measured frames: enough game time for many walks to end.
+  const double frames = static_cast<double>(m.frames + bench::kWarmupFrames);
+  state.counters["arrivals_per_s"] =
+      static_cast<double>(arrivals - first) / (frames * bench::kFrameSeconds);
+  state.counters["agents_on_mesh"] =
+      static_cast<double>(world.System<NavSystem>().navWorld().AgentCount());
+}
+BENCHMARK(BM_NavAgentComponents)->Unit(benchmark::kMicrosecond);
+
+class BareCrowd {
+ public:
+  BareCrowd() : level_(nav::test::ScatteredLevel(100, 50, 1)), rng_(2) {
     world_.Build(level_.Input());
-    agents_.reserve(200);
-    for (int i = 0; i < 200; ++i) agents_.push_back(world_.AddAgent(RandomPoint(), {}));
-    for (const AgentId a : agents_) world_.SetDestination(a, RandomPoint());
+    agents_.reserve(kAgents);
+    for (int i = 0; i < kAgents; ++i) agents_.push_back(world_.AddAgent(RandomPoint(), {}));
+    for (const nav::AgentId a : agents_) world_.SetDestination(a, RandomPoint());
   }
 
   void Frame() {
-    world_.Update(kFrameSeconds);
-    for (const AgentId a : agents_) {
+    world_.Update(bench::kFrameSeconds);
+    for (const nav::AgentId a : agents_) {
       if (world_.HasPath(a)) continue;
       ++arrivals_;
       world_.SetDestination(a, RandomPoint());
     }
   }
-
   int64_t arrivals() const { return arrivals_; }
 
  private:
-  glm::vec3 RandomPoint() { return {rng_.Uniform(-48, 48), 0.0f, rng_.Uniform(-48, 48)}; }
+  glm::vec3 RandomPoint() {
+    return {rng_.Uniform(-kReach, kReach), 0.0f, rng_.Uniform(-kReach, kReach)};
+  }
 
-  cb::nav::test::Level level_;
-  cb::nav::test::Rng rng_;
-  NavWorld world_;
-  std::vector<AgentId> agents_;
+  nav::test::Level level_;
+  nav::test::Rng rng_;
+  nav::NavWorld world_;
+  std::vector<nav::AgentId> agents_;
   int64_t arrivals_ = 0;
 };
 
-void BM_NavAgents(benchmark::State& state) {
-  AgentsWorkload workload;
-  for (int i = 0; i < kWarmUpFrames; ++i) workload.Frame();
-  const uint64_t allocationsBefore = cb::bench::AllocationCount();
-  const int64_t arrivalsBefore = workload.arrivals();
+void BM_NavAgentsBareCrowd(benchmark::State& state) {
+  BareCrowd crowd;
+  for (int i = 0; i < bench::kWarmupFrames; ++i) crowd.Frame();
+  const uint64_t allocationsBefore = bench::AllocationCount();
+  const int64_t arrivalsBefore = crowd.arrivals();
   const auto start = std::chrono::steady_clock::now();
   int64_t frames = 0;
   for (auto _ : state) {
-    workload.Frame();
+    crowd.Frame();
     ++frames;
   }
   const std::chrono::duration<double, std::micro> elapsed =
       std::chrono::steady_clock::now() - start;
   // Read before the counters are set: filling them allocates.
-  const auto allocations = static_cast<double>(cb::bench::AllocationCount() - allocationsBefore);
-  const auto arrivals = static_cast<double>(workload.arrivals() - arrivalsBefore);
+  const auto allocations = static_cast<double>(bench::AllocationCount() - allocationsBefore);
+  const auto arrivals = static_cast<double>(crowd.arrivals() - arrivalsBefore);
   const auto count = static_cast<double>(frames);
   state.counters["us_per_frame"] = elapsed.count() / count;
   state.counters["allocs_per_frame"] = allocations / count;
-  state.counters["arrivals_per_s"] = arrivals / (count * kFrameSeconds);
+  state.counters["arrivals_per_s"] = arrivals / (count * bench::kFrameSeconds);
 }
-
-BENCHMARK(BM_NavAgents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavAgentsBareCrowd)->Unit(benchmark::kMicrosecond);
 
 void BM_NavMeshBuild(benchmark::State& state) {
-  const cb::nav::test::Level level = cb::nav::test::ScatteredLevel(100, 200, 7);
-  cb::nav::BuildReport report;
+  const nav::test::Level level = nav::test::ScatteredLevel(100, 200, 7);
+  nav::BuildReport report;
   for (auto _ : state) {
-    cb::nav::NavMeshPtr mesh;
-    report = cb::nav::BuildNavMesh(level.Input(), mesh);
+    nav::NavMeshPtr mesh;
+    report = nav::BuildNavMesh(level.Input(), mesh);
     benchmark::DoNotOptimize(mesh.get());
   }
   if (!report) state.SkipWithError(report.message.c_str());
@@ -95,3 +135,4 @@ void BM_NavMeshBuild(benchmark::State& state) {
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace cb

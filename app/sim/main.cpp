@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/sim/sim.h"
+#include "app/sim/walk_driver.h"
 #include "platform/scene/scene.h"
 #ifdef CB_HAVE_GAME
 #include "game/game_types.h"
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     cb::game::RegisterGameTypes();
 #endif
   };
+  options.walkDriver = &cb::sim::MakeNavWalkDriver;
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

@@ -8,6 +8,7 @@
 #include "app/sim/sim_values.h"
 #include "app/sim/timeline.h"
 #include "platform/core/log.h"
+#include "platform/meta/meta.h"
 #include "platform/meta/paths.h"
 #include "platform/scene/joystick.h"
 #include "platform/scene/scene.h"
@@ -72,6 +73,8 @@ class Runner {
   bool Teleport(const Step& s);
   bool Walk(const Step& s);
   void SteerWalk();
+  void EndWalk();
+  void WalkFailed(const std::string& why, const GameObject* object);
   void FeedJoysticks();
   [[noreturn]] void Crash();
   meta::Value Header() const;
@@ -91,7 +94,9 @@ class Runner {
   std::unique_ptr<StoreAnalytics> analytics_;
   MaterialLibrary materials_;
   std::unique_ptr<World> world_;
-  std::unique_ptr<WalkDriver> walker_;
+  std::unique_ptr<WalkDriver> walker_;  // set while a walk is in progress
+  const Step* walkStep_ = nullptr;
+  std::string walkObject_;  // its path, for reports after it is gone
   Ref<GameObject> walking_;
   glm::vec3 walkTo_{0.0f};
 };
@@ -149,10 +154,9 @@ bool Runner::StartWorld() {
 }
 
 void Runner::CloseWorld() {
+  EndWalk();
   world_.reset();
   analytics_.reset();
-  walking_ = nullptr;
-  walker_.reset();
 }
 
 int Runner::RunDueSteps() {
@@ -168,6 +172,7 @@ bool Runner::Apply(const Step& s) {
   std::string error;
   switch (s.action) {
     case Action::Joystick:
+      EndWalk();  // the scripted stick takes over
       input_.SetJoystick(s.joystick.x, s.joystick.y);
       return true;
     case Action::Pointer:
@@ -298,17 +303,46 @@ bool Runner::Walk(const Step& s) {
     walkTo_ = target->transform().position();
   }
   walker_ = o_.walkDriver();
+  walkStep_ = &s;
+  walkObject_ = o->path();
   walking_ = o;
   return true;
 }
 
+void Runner::EndWalk() {
+  walker_.reset();
+  walkStep_ = nullptr;
+  walking_ = nullptr;
+}
+
 void Runner::SteerWalk() {
+  if (walker_ == nullptr) return;
   GameObject* o = walking_.Get();
-  if (o == nullptr || walker_ == nullptr) return;
-  if (walker_->Steer(*world_, *o, walkTo_, input_)) {
-    input_.SetJoystick(0, 0);
-    walking_ = nullptr;
+  std::string why;
+  const WalkState state =
+      o != nullptr ? walker_->Steer(*world_, *o, walkTo_, input_, why) : WalkState::Failed;
+  if (state == WalkState::Walking) return;
+  if (o == nullptr) why = walkObject_ + " was destroyed during the walk";
+  if (state == WalkState::Failed) WalkFailed(why, o);
+  input_.SetJoystick(0, 0);
+  EndWalk();
+}
+
+// Reported like a failed expectation: the run goes on and ends with status 1.
+void Runner::WalkFailed(const std::string& why, const GameObject* object) {
+  expectFailed_ = true;
+  err_ << Where(timeline_.file, walkStep_->mark) << ": walk " << walkObject_ << ": " << why << '\n';
+  meta::Value line = Header();
+  line.Set("walk", meta::Value::String(walkObject_));
+  line.Set("wanted", meta::DescOf<glm::vec3>().get(&walkTo_));
+  if (object != nullptr) {
+    const glm::vec3 at = object->transform().position();
+    line.Set("got", meta::DescOf<glm::vec3>().get(&at));
+  } else {
+    line.Set("got", meta::Value());
   }
+  line.Set("error", meta::Value::String(why));
+  out_ << line.ToJson() << '\n';
 }
 
 // Every on-screen stick shows what the input says, as the window's would.

@@ -5,9 +5,16 @@
 // fps give byte-identical output: fixed steps, the world's seeded random, no wall clock.
 // Frame rule: at each frame the due steps run (in time order), then the world steps one frame.
 // A step at time t runs before the first frame that starts at or after t; a step after --until
-// never runs. `restart` closes the world and loads the scene again on the same store; `crash`
-// ends the process at once (in-process, see SimOptions::crashExits).
-// Output: stdout gets only JSON lines; log lines go to the error stream, prefixed with the time.
+// never runs.
+// Walks: a `walk` step steers until the object arrives, while later steps go on firing at their
+// times. A `joystick` step during a walk ends the walk and its deflection stands; another `walk`
+// replaces it; `restart` ends it. A walk that cannot get there (see walk_driver.h) is a failed
+// step: a line on the error stream naming the timeline's file:line, a JSON line
+// {"t", "frame", "walk": object, "wanted": target, "got": where it stands, "error": why} on
+// standard output, and exit status 1 at the end, as for a failed expectation. `restart` closes the
+// world and loads the scene again on the same store; `crash` ends the process at once (in-process,
+// see SimOptions::crashExits). Output: stdout gets only JSON lines; log lines go to the error
+// stream, prefixed with the time.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +35,20 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitExpectFailed = 1;
 inline constexpr int kExitBadInput = 2;
 
-// Steers an object to a point by the joystick, frame by frame (the navigation module provides
-// one). Called before every frame of a walk; true once arrived (the runner then centres the stick).
+enum class WalkState : uint8_t {
+  Walking,  // the stick is set for this frame
+  Arrived,  // near enough: the runner centres the stick
+  Failed,   // cannot get there (the reason is in `why`): the runner centres the stick
+};
+
+// Steers an object to a point by the joystick, frame by frame (walk_driver.h has the one that
+// follows the walkable mesh). One is made for each walk step; Steer is called before every frame
+// of the walk, the step's own frame first.
 class WalkDriver {
  public:
   virtual ~WalkDriver() = default;
-  virtual bool Steer(World& world, GameObject& object, const glm::vec3& to, LiveInput& input) = 0;
+  virtual WalkState Steer(World& world, GameObject& object, const glm::vec3& to, LiveInput& input,
+                          std::string& why) = 0;
 };
 
 struct SimOptions {

@@ -9,6 +9,9 @@
 //   expect: {path: value, ...}  restart: true                 crash: true
 // Paths are field paths (platform/meta/paths.h) or "prefs:KEY" for the settings store.
 // Everything that can be checked without the world is checked at load, with file:line:column.
+// Whether a walk's target can be reached is not among them: the timeline loads before the scene,
+// and a target named by path is read when the step runs; see sim.h for how a walk that cannot get
+// there is reported.
 #pragma once
 
 #include <string>

@@ -32,7 +32,7 @@ float WrapAngle(float radians) {
 }
 
 // The distance left along the steering corners, or infinity when the goal is beyond them.
-float RemainingDistance(const dtCrowdAgent& agent) {
+float DistanceLeft(const dtCrowdAgent& agent) {
   if (agent.ncorners == 0) return 0.0f;
   if (!(agent.cornerFlags[agent.ncorners - 1] & DT_STRAIGHTPATH_END)) return INFINITY;
   float total = Distance2D(ToVec(agent.npos), ToVec(agent.cornerVerts));
@@ -49,6 +49,14 @@ bool OnFinalStretch(float remaining, const AgentParams& params) {
 }
 
 }  // namespace
+
+float NavWorld::RemainingDistance(AgentId id) const {
+  const int slot = Expect(id);
+  if (slot < 0 || agents_[slot].goal != Goal::Walking) return 0.0f;
+  const dtCrowdAgent& crowdAgent = *crowd_->getAgent(slot);
+  if (crowdAgent.targetState != DT_CROWDAGENT_TARGET_VALID) return INFINITY;
+  return DistanceLeft(crowdAgent);
+}
 
 bool NavWorld::SetDestination(AgentId id, glm::vec3 destination) {
   const int slot = Expect(id);
@@ -116,7 +124,7 @@ void NavWorld::UpdateAvoidance(int slot) {
   const dtCrowdAgent& crowdAgent = *crowd_->getAgent(slot);
   const AgentParams& params = agents_[slot].params;
   const bool finalStretch = crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID &&
-                            OnFinalStretch(RemainingDistance(crowdAgent), params);
+                            OnFinalStretch(DistanceLeft(crowdAgent), params);
   SetAvoiding(slot, !finalStretch);
 }
 
@@ -161,9 +169,8 @@ void NavWorld::CheckArrival(int slot, float dt) {
     Settle(slot, Goal::None);
     return;
   }
-  const float remaining = crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID
-                              ? RemainingDistance(crowdAgent)
-                              : INFINITY;
+  const float remaining =
+      crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID ? DistanceLeft(crowdAgent) : INFINITY;
   if (remaining <= ArrivalDistance(agents_[slot].params) || JoinsArrivedGroup(slot) ||
       Stalled(slot, remaining, dt)) {
     Settle(slot, Goal::Arrived);

@@ -146,6 +146,10 @@ class NavWorld {
   glm::quat Facing(AgentId id) const;       // a yaw only; identity faces +Z
   bool HasPath(AgentId id) const;           // has a destination it has not reached yet
   glm::vec3 Destination(AgentId id) const;  // the snapped destination, last set
+  // How far the agent still has to walk along its path, horizontally [Units: m]: 0 without a
+  // path, infinity while the end lies beyond the next few corners the crowd has planned (a long
+  // way round) or the path is still being planned.
+  float RemainingDistance(AgentId id) const;
 
   // -- Stepping. Moves every agent by `dt` seconds of game time; dt <= 0 does nothing.
   void Update(float dt);

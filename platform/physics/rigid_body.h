@@ -36,8 +36,13 @@ class RigidBody final : public ComponentT<RigidBody> {
 
   glm::vec3 velocity{0.0f};  // world space [m/s]; ignored while kinematic
   bool isKinematic = false;
-  // Not a scene field: set by code (copied with templates). nullptr: moves are not constrained.
+  // Not a scene field: set by code, and not copied (a copy's constraint would belong to the
+  // original's object). nullptr: moves are not constrained.
   PositionConstraint* constraint = nullptr;
+
+  RigidBody() = default;
+  RigidBody(const RigidBody& other)
+      : ComponentT<RigidBody>(other), velocity(other.velocity), isKinematic(other.isKinematic) {}
 
   // In the next physics step the body goes to `worldPosition` (through the constraint) instead of
   // moving by its velocity. A second call before that step replaces the first.

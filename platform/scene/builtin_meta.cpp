@@ -12,6 +12,7 @@ void RegisterBuiltinTypes() {
   scene::RegisterTweenTypes();
   scene::RegisterAnimTypes();
   scene::RegisterUiTypes();
+  scene::RegisterNavTypes();
 }
 
 }  // namespace cb

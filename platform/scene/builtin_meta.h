@@ -9,5 +9,6 @@ void RegisterPhysicsTypes();
 void RegisterTweenTypes();
 void RegisterAnimTypes();
 void RegisterUiTypes();
+void RegisterNavTypes();
 
 }  // namespace cb::scene

@@ -2,6 +2,7 @@
 
 #include "platform/core/world.h"
 #include "platform/meta/meta.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/scene/scene.h"
 #include "platform/services/input.h"
 #include "platform/store/settings_store.h"
@@ -28,6 +29,13 @@ void InputProbe::SetPref(std::string_view key, int value) {
   if (SettingsStore* store = world().Find<SettingsStore>()) store->SetInt(key, value);
 }
 
+void StickMover::FixedUpdate() {
+  const Input* input = world().Find<Input>();
+  RigidBody* body = GetComponent<RigidBody>();
+  if (input == nullptr || body == nullptr) return;
+  body->velocity = glm::vec3(input->Horizontal(), 0.0f, input->Vertical()) * speed;
+}
+
 void RegisterSimTestTypes() {
   RegisterBuiltinTypes();
   meta::Type<InputProbe>()
@@ -40,6 +48,9 @@ void RegisterSimTestTypes() {
       .Method<&InputProbe::Bump>("Bump")
       .Method<&InputProbe::Add>("Add")
       .Method<&InputProbe::SetPref>("SetPref");
+  meta::Type<StickMover>()
+      .Field("speed", &StickMover::speed)
+      .Field("zoneEnters", &StickMover::zoneEnters);
 }
 
 }  // namespace cb::test

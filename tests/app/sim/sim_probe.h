@@ -1,5 +1,5 @@
-// InputProbe: a component that shows the runner's tests what the game saw (input, store, random,
-// lifecycle) through plain fields a timeline can expect.
+// The runner tests' components. InputProbe shows what the game saw (input, store, random,
+// lifecycle) through plain fields a timeline can expect; StickMover walks by the joystick.
 #pragma once
 
 #include <string>
@@ -30,7 +30,21 @@ class InputProbe : public ComponentT<InputProbe> {
   void SetPref(std::string_view key, int value);
 };
 
-// Registers the built-ins and the probe.
+// Moves its object's rigid body by the joystick, as the guard's controller does (h along world
+// +X, v along +Z, `speed` at full deflection), and counts the zones it walks into: the walk tests'
+// stand-in for the guard.
+class StickMover : public ComponentT<StickMover> {
+ public:
+  static constexpr std::string_view kTypeName = "StickMover";
+
+  float speed = 4.0f;  // at full deflection [m/s]
+  int zoneEnters = 0;  // trigger zones entered so far
+
+  void FixedUpdate() override;
+  void OnTriggerEnter(Collider& /*other*/) override { ++zoneEnters; }
+};
+
+// Registers the built-ins and the probes.
 void RegisterSimTestTypes();
 
 }  // namespace cb::test

@@ -1,10 +1,12 @@
 // The runner, one timeline per action, driven in-process on the runner tests' scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
 #include "app/sim/sim.h"
+#include "app/sim/walk_driver.h"
 #include "platform/core/object.h"
 #include "tests/app/sim/sim_probe.h"
 
@@ -17,24 +19,17 @@ struct Outcome {
   std::string err;
 };
 
-// Moves the object straight at the goal, 3 m/s, and holds the stick along the way.
-class StraightWalker final : public sim::WalkDriver {
- public:
-  bool Steer(World& world, GameObject& object, const glm::vec3& to, LiveInput& input) override {
-    const glm::vec3 at = object.transform().position();
-    const glm::vec3 d = to - at;
-    const float step = 3.0f / 60.0f;
-    if (glm::length(d) <= step) {
-      object.transform().SetPosition(to);
-      return true;
-    }
-    const glm::vec3 dir = glm::normalize(d);
-    input.SetJoystick(dir.x, dir.z);
-    object.transform().SetPosition(at + dir * step);
-    (void)world;
-    return false;
-  }
-};
+constexpr const char* kNavScene = "tests/app/sim/sim_nav_scene.yaml";
+
+// The world position in a dump line's "/Object:Transform.position" entry.
+glm::vec3 DumpedPosition(const std::string& out, const std::string& object, size_t from = 0) {
+  const std::string key = "\"" + object + ":Transform.position\": [";
+  const size_t at = out.find(key, from);
+  glm::vec3 p(NAN);
+  if (at != std::string::npos)
+    std::sscanf(out.c_str() + at + key.size(), "%f, %f, %f", &p.x, &p.y, &p.z);
+  return p;
+}
 
 class SimTest : public ::testing::Test {
  protected:
@@ -55,8 +50,7 @@ class SimTest : public ::testing::Test {
     o.until = until;
     o.seed = seed;
     o.registerTypes = &RegisterSimTestTypes;
-    o.walkDriver = walk_ ? [] { return std::unique_ptr<sim::WalkDriver>(new StraightWalker); }
-                         : std::function<std::unique_ptr<sim::WalkDriver>()>();
+    if (walk_) o.walkDriver = &sim::MakeNavWalkDriver;
     o.crashExits = false;
     std::ostringstream out, err;
     Outcome r;
@@ -127,18 +121,56 @@ TEST_F(SimTest, AFailedExpectationIsPrintedAndExitsOne) {
             "\"wanted\": false, \"got\": true}\n");
 }
 
-TEST_F(SimTest, WalkSteersUntilArrived) {
+TEST_F(SimTest, WalkSteersAroundTheWallUntilArrivedAndPlaysTheSameEveryTime) {
   walk_ = true;
-  const Outcome r = Play("walk.yaml", 5);
+  const Outcome r = Play("walk.yaml", 8, 1, kNavScene);
   EXPECT_EQ(r.status, sim::kExitDone) << r.out << r.err;
-  EXPECT_EQ(r.out, "");
+  const glm::vec3 at = DumpedPosition(r.out, "/Walker");
+  EXPECT_LE(glm::distance(glm::vec2(at.x, at.z), glm::vec2(0, 6)), sim::kArrivalRadius) << r.out;
+  EXPECT_NE(r.err.find("Navigation mesh built in "), std::string::npos) << r.err;
+  EXPECT_EQ(Play("walk.yaml", 8, 1, kNavScene).out, r.out);
+}
+
+TEST_F(SimTest, AJoystickStepDuringAWalkEndsIt) {
+  walk_ = true;
+  const Outcome r = Play("walk_interrupted.yaml", 3, 1, kNavScene);
+  EXPECT_EQ(r.status, sim::kExitDone) << r.out << r.err;
+  const size_t second = r.out.find('\n') + 1;
+  const glm::vec3 stopped = DumpedPosition(r.out, "/Walker");
+  EXPECT_EQ(DumpedPosition(r.out, "/Walker", second), stopped) << r.out;
+  EXPECT_GT(glm::distance(glm::vec2(stopped.x, stopped.z), glm::vec2(0, 6)), 5.0f) << r.out;
+}
+
+TEST_F(SimTest, WalksThatCannotGetThereFailLikeExpectationsAndTheRunGoesOn) {
+  walk_ = true;
+  const Outcome r = Play("walk_fails.yaml", 5, 1, kNavScene);
+  EXPECT_EQ(r.status, sim::kExitExpectFailed) << r.out << r.err;
+  const char* kFile = "tests/app/sim/timelines/walk_fails.yaml:";
+  for (const std::string& line : {
+           std::string(kFile) + "2:3: walk /Walker: the target (0.00, 0.00, 40.00) is off the "
+                                "walkable mesh\n",
+           std::string(kFile) + "4:3: walk /Walker: the target (30.00, 0.00, 0.00) cannot be "
+                                "reached from (0.00, 0.00, -6.00) over the walkable mesh\n",
+           std::string(kFile) + "6:3: walk /Statue: /Statue came no nearer for 3 s (3.00 m left): "
+                                "is anything moving it by the joystick?\n",
+       }) {
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+  }
+  EXPECT_EQ(r.out.rfind("{\"t\": 0.0, \"frame\": 0, \"walk\": \"/Walker\", \"wanted\": "
+                        "[0.0, 0.0, 40.0], \"got\": [0.0, 0.0, -6.0], \"error\": \"the target ",
+                        0),
+            0u)
+      << r.out;
+  // The stall is judged on game time: three seconds after the walk began, one frame late at most.
+  EXPECT_NE(r.out.find("\"frame\": 240, \"walk\": \"/Statue\""), std::string::npos) << r.out;
+  EXPECT_EQ(DumpedPosition(r.out, "/Statue"), glm::vec3(6, 0, -6));
 }
 
 TEST_F(SimTest, WalkWithoutNavigationIsRefusedAtLoad) {
   const Outcome r = Play("walk.yaml");
   EXPECT_EQ(r.status, sim::kExitBadInput);
   EXPECT_EQ(r.err,
-            "tests/app/sim/timelines/walk.yaml:3:9: walk is not supported yet: this runner has no "
+            "tests/app/sim/timelines/walk.yaml:4:9: walk is not supported yet: this runner has no "
             "navigation to steer by\n");
 }
 

@@ -1,0 +1,151 @@
+// NavSystem, first half: the level geometry joining and leaving, the build, and the frame. How the
+// agents are put on the mesh and kept in step with their objects is in nav_system_agents.cpp.
+#include "platform/nav/nav_system.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/log.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/nav/nav_geometry.h"
+#include "platform/physics/collider.h"
+
+namespace cb {
+
+namespace {
+
+// The box of a surface or obstacle: its object's box Collider in world space. Nothing, and `why`
+// set, when there is none or it is unusable.
+std::optional<nav::Box> BoxOf(const NavGeometry& g, std::string& why) {
+  const Collider* collider = g.GetComponent<Collider>();
+  if (collider == nullptr || collider->shape != ColliderShape::Box) {
+    why = "needs a box Collider on its object";
+    return std::nullopt;
+  }
+  const WorldShape shape = collider->ComputeWorldShape();
+  const nav::Box box{shape.center, shape.halfExtents, glm::quat_cast(shape.axes)};
+  why = nav::CheckBox(box);
+  if (!why.empty()) return std::nullopt;
+  return box;
+}
+
+nav::BuildSettings SettingsOf(const NavSettings& s) {
+  nav::BuildSettings b;
+  b.agentRadius = s.agentRadius;
+  b.agentHeight = s.agentHeight;
+  b.maxClimb = s.maxClimb;
+  b.cellSize = s.cellSize;
+  return b;
+}
+
+}  // namespace
+
+// --- geometry ---
+
+void NavSystem::Join(NavGeometry& g) {
+  if (g.handle_.joined) return;
+  g.handle_.joined = true;
+  geometry_.push_back(&g);
+  dirty_ = true;
+}
+
+void NavSystem::Leave(NavGeometry& g) {
+  if (!g.handle_.joined) return;
+  g.handle_.joined = false;
+  std::erase(geometry_, &g);
+  dirty_ = true;
+}
+
+void NavSystem::OnObjectDisabled(GameObject& object) {
+  // A destroyed object's components hear OnDisable only at removal; they leave now.
+  for (const auto& c : object.components()) {
+    const std::string_view type = c->TypeName();
+    if (type == NavAgent::kTypeName) {
+      Unregister(static_cast<NavAgent&>(*c));
+    } else if (type == NavSurface::kTypeName || type == NavObstacle::kTypeName ||
+               type == NavSettings::kTypeName) {
+      Leave(static_cast<NavGeometry&>(*c));
+    }
+  }
+}
+
+// --- the build ---
+
+bool NavSystem::EnsureMesh() {
+  if (dirty_) Rebuild();
+  return nav_.HasMesh();
+}
+
+nav::NavWorld& NavSystem::navWorld() {
+  EnsureMesh();
+  return nav_;
+}
+
+nav::BuildSettings NavSystem::GatherGeometry() {
+  walkable_.clear();
+  obstacles_.clear();
+  const NavSettings* chosen = nullptr;
+  nav::BuildSettings settings;
+  for (const NavGeometry* g : geometry_) {
+    if (const auto* s = dynamic_cast<const NavSettings*>(g)) {
+      if (chosen == nullptr) {
+        chosen = s;
+        settings = SettingsOf(*s);
+      } else {
+        Logf("Navigation: {}: a second NavSettings is ignored; the one on {} is used",
+             s->gameObject().path(), chosen->gameObject().path());
+      }
+      continue;
+    }
+    std::string why;
+    const std::optional<nav::Box> box = BoxOf(*g, why);
+    if (!box) {
+      Logf("Navigation: {}: {} {}; skipped", g->gameObject().path(), g->TypeName(), why);
+      continue;
+    }
+    (g->TypeName() == NavSurface::kTypeName ? walkable_ : obstacles_).push_back(*box);
+  }
+  return settings;
+}
+
+void NavSystem::Rebuild() {
+  dirty_ = false;
+  const bool hadMesh = nav_.HasMesh();
+  for (NavAgent* a : agents_) TakeOffMesh(*a);
+  const bool anySurface = std::any_of(geometry_.begin(), geometry_.end(), [](NavGeometry* g) {
+    return g->TypeName() == NavSurface::kTypeName;
+  });
+  const nav::BuildSettings settings = GatherGeometry();
+  report_ = nav_.Build({walkable_, obstacles_, settings});
+  ++builds_;
+  if (report_) {
+    Logf("Navigation mesh built in {:.1f} ms ({} tiles, {} polygons)",
+         report_.buildSeconds * 1000.0, report_.tiles, report_.polygons);
+  } else if (anySurface) {
+    Logf("Navigation mesh not built: {}", report_.message);
+  } else if (hadMesh) {
+    Log("Navigation mesh removed: no NavSurface is left");
+  }
+  for (NavAgent* a : agents_) PutOnMesh(*a);
+}
+
+// --- the frame ---
+
+void NavSystem::Frame(float dt) {
+  if (!EnsureMesh()) return;
+  for (NavAgent* a : agents_) {
+    if (a->onMesh()) {
+      SyncIn(*a);
+    } else {
+      PutOnMesh(*a);  // off the mesh or new since the build: try again
+    }
+  }
+  nav_.Update(dt);
+  for (NavAgent* a : agents_)
+    if (a->onMesh()) WriteBack(*a);
+}
+
+}  // namespace cb

@@ -1,0 +1,257 @@
+// The NavSystem's build from scene objects (when, how often, what the log says, what is skipped),
+// NavBody keeping a rigid body on the mesh, and the components as a scene file names them.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/meta/meta.h"
+#include "platform/meta/paths.h"
+#include "platform/nav/nav.h"
+#include "platform/scene/scene.h"
+#include "tests/platform/nav/nav_scene_level.h"
+#include "tests/support/test_support.h"
+
+namespace cb::nav::test {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+float Flat(glm::vec3 a, glm::vec3 b) {
+  return glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z));
+}
+
+// ---- the build ---------------------------------------------------------------------------------
+
+TEST(NavSystemBuild, BuildsOnceTheLevelHasLoadedAndLogsHowLongItTook) {
+  LogCapture log;
+  World world;
+  AddLevel(world, ScatteredLevel(30, 10, 3));
+  NavSystem& nav = world.System<NavSystem>();
+  EXPECT_EQ(nav.buildCount(), 0);  // not while the level is still coming in
+  cb::test::StepFrames(world, 5);
+  EXPECT_EQ(nav.buildCount(), 1);
+  ASSERT_TRUE(nav.lastBuild().ok) << nav.lastBuild().message;
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(std::regex_match(log.lines()[0], std::regex(R"(Navigation mesh built in \d+\.\d ms )"
+                                                          R"(\(\d+ tiles, \d+ polygons\))")))
+      << log.lines()[0];
+}
+
+TEST(NavSystemBuild, AFloorShownLaterRebuildsOnceAndAgentsWalkOnToIt) {
+  World world;
+  AddLevel(world, Level{{Floor(20, 20)}, {}});
+  GameObject& annex = AddBox<NavSurface>(world, "Annex", Floor(20, 20, {20, 0, 0}));
+  annex.SetActive(false);
+  NavAgent& agent = AddAgent(world, {0, 0, -5});
+  NavSystem& nav = world.System<NavSystem>();
+  ASSERT_TRUE(agent.SetDestination({8, 0, 5}));
+  EXPECT_FALSE(agent.SetDestination({25, 0, 0}));  // not there yet
+  cb::test::StepFrames(world, 30);
+  EXPECT_EQ(nav.buildCount(), 1);
+
+  annex.SetActive(true);
+  cb::test::StepFrames(world, 30);
+  EXPECT_EQ(nav.buildCount(), 2);
+  EXPECT_TRUE(agent.hasPath());  // the walk carried on across the rebuild
+  EXPECT_EQ(agent.destination().z, 5.0f);
+  ASSERT_TRUE(agent.SetDestination({25, 0, 0}));
+  cb::test::StepSeconds(world, 12.0f);
+  EXPECT_FALSE(agent.hasPath());
+  EXPECT_LT(Flat(agent.transform().position(), {25, 0, 0}), 0.06f);
+  EXPECT_EQ(nav.buildCount(), 2);
+}
+
+// Levels that are wrong in a way a scene file can be: each is logged, naming the culprit.
+struct BadLevel {
+  const char* name;
+  std::function<void(World&)> make;
+  const char* logged;
+  bool hasMesh;
+};
+
+TEST(NavSystemBuild, WhatCannotBeUsedIsLoggedNamingTheObject) {
+  const BadLevel cases[] = {
+      {"a surface without a box",
+       [](World& w) {
+         AddLevel(w, Level{{Floor(20, 20)}, {}});
+         GameObject& rug = w.CreateObject("Rug");
+         rug.AddComponent<Collider>().shape = ColliderShape::Sphere;
+         rug.AddComponent<NavSurface>();
+       },
+       "Navigation: /Rug: NavSurface needs a box Collider on its object; skipped", true},
+      {"an obstacle without a collider",
+       [](World& w) {
+         AddLevel(w, Level{{Floor(20, 20)}, {}});
+         w.CreateObject("Crate").AddComponent<NavObstacle>();
+       },
+       "Navigation: /Crate: NavObstacle needs a box Collider on its object; skipped", true},
+      {"a flat box",
+       [](World& w) {
+         AddBox<NavSurface>(w, "Mat", Box{{0, 0, 0}, {0, 0, 1}});
+       },
+       "Navigation: /Mat: NavSurface ", false},
+      {"bad settings",
+       [](World& w) {
+         AddLevel(w, Level{{Floor(20, 20)}, {}});
+         w.CreateObject("Level").AddComponent<NavSettings>().cellSize = 0.0f;
+       },
+       "Navigation mesh not built: cellSize 0 is not in 0.01..10 m", false},
+      {"two settings",
+       [](World& w) {
+         AddLevel(w, Level{{Floor(20, 20)}, {}});
+         w.CreateObject("Level").AddComponent<NavSettings>();
+         w.CreateObject("Other").AddComponent<NavSettings>();
+       },
+       "Navigation: /Other: a second NavSettings is ignored; the one on /Level is used", true},
+  };
+  for (const BadLevel& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    World world;
+    c.make(world);
+    EXPECT_EQ(world.System<NavSystem>().EnsureMesh(), c.hasMesh);
+    bool found = false;
+    for (const std::string& line : log.lines()) found |= line.rfind(c.logged, 0) == 0;
+    EXPECT_TRUE(found) << ::testing::PrintToString(log.lines());
+  }
+}
+
+TEST(NavSystemBuild, TheSettingsShapeTheMesh) {
+  World world;
+  AddLevel(world, Level{{Floor(20, 20)}, {Block({0, 0, 0}, 2, 2)}});
+  world.CreateObject("Level").AddComponent<NavSettings>().agentRadius = 1.5f;
+  NavWorld& mesh = world.System<NavSystem>().navWorld();
+  const std::optional<SurfacePoint> nearBlock = mesh.FindNearest({0, 0, -1.5f});
+  ASSERT_TRUE(nearBlock.has_value());
+  EXPECT_NEAR(nearBlock->position.z, -2.5f, 0.25f);  // 1 m of block and 1.5 m of clearance
+}
+
+// ---- NavBody -----------------------------------------------------------------------------------
+
+// A body on the wall's level, moved by velocity in the physics step.
+class NavBodyOnTheMesh : public ::testing::Test {
+ protected:
+  void SetUp() override { AddLevel(world, Level{{Floor(20, 20)}, {wall}}); }
+
+  RigidBody& Body(glm::vec3 at, glm::vec3 velocity) {
+    GameObject& o = world.CreateObject("Guard");
+    o.transform().SetPosition(at);
+    auto& body = o.AddComponent<RigidBody>();
+    body.velocity = velocity;
+    o.AddComponent<NavBody>();
+    return body;
+  }
+  // Steps `seconds`, checking every frame that the body stays out of the wall.
+  glm::vec3 Push(RigidBody& body, float seconds) {
+    for (long frame = std::lround(seconds / kDt); frame > 0; --frame) {
+      world.Step(kDt);
+      const glm::vec3 p = body.transform().position();
+      EXPECT_FALSE(InsideFootprint(wall, p, 0.3f)) << "at " << p.x << ", " << p.z;
+      EXPECT_NEAR(p.y, 0.0f, 0.01f);
+    }
+    return body.transform().position();
+  }
+
+  const Box wall = Block({0, 0, 0}, 12, 0.4f);  // faces at z = -0.2 and 0.2, ends at x = -6, 6
+  World world;
+};
+
+TEST_F(NavBodyOnTheMesh, PushedIntoAWallItStaysOutOfIt) {
+  RigidBody& body = Body({0, 0, -3}, {0, 0, 6});
+  const glm::vec3 at = Push(body, 2.0f);
+  EXPECT_NEAR(at.z, -0.2f - 0.5f, 0.25f);
+  EXPECT_NEAR(at.x, 0.0f, 0.05f);
+}
+
+TEST_F(NavBodyOnTheMesh, PushedSlantwiseItSlidesAlongTheWall) {
+  RigidBody& body = Body({-3, 0, -3}, glm::normalize(glm::vec3(1, 0, 1)) * 5.0f);
+  const glm::vec3 at = Push(body, 1.5f);
+  // 7.5 m of push, 5.3 m of it along x; the rest reaches the wall and slides.
+  EXPECT_GT(at.x, 2.0f);
+  EXPECT_LT(at.z, -0.6f);
+}
+
+TEST_F(NavBodyOnTheMesh, DisabledItLetsTheBodyGoWhereItsVelocityTakesIt) {
+  RigidBody& body = Body({0, 0, -3}, {0, 0, 6});
+  body.GetComponent<NavBody>()->SetEnabled(false);
+  cb::test::StepSeconds(world, 1.0f);
+  EXPECT_GT(body.transform().position().z, 2.5f);
+  EXPECT_EQ(body.constraint, nullptr);
+}
+
+TEST(NavBodyAlone, WithoutARigidBodyItSaysSoAndDoesNothing) {
+  LogCapture log;
+  World world;
+  world.CreateObject("Guard").AddComponent<NavBody>();
+  EXPECT_TRUE(
+      log.Contains("NavBody /Guard: no RigidBody on the object; nothing to keep on the mesh"))
+      << ::testing::PrintToString(log.lines());
+}
+
+// ---- as a scene file names them ----------------------------------------------------------------
+
+const char* const kYard = R"(
+objects:
+  - name: Level
+    components:
+      NavSettings: {agentRadius: 0.4, agentHeight: 1.8, maxClimb: 0.3, cellSize: 0.25}
+  - name: Floor
+    position: [0, -0.5, 0]
+    components:
+      Collider: {shape: box, size: [20, 1, 20]}
+      NavSurface: {}
+  - name: Table
+    position: [0, 0.5, 0]
+    rotation: [0, 45, 0]
+    components:
+      Collider: {shape: box, size: [1, 1, 1]}
+      NavObstacle: {}
+    scale: [4, 1, 1]
+  - name: Inmate
+    position: [-5, 0, -5]
+    components:
+      NavAgent: {speed: 2, acceleration: 20, angularSpeed: 360, radius: 0.3, stoppingDistance: 0.5}
+  - name: Guard
+    position: [5, 0, -5]
+    components:
+      RigidBody: {}
+      NavBody: {}
+)";
+
+TEST(NavScene, TheComponentsLoadFromAScene) {
+  RegisterBuiltinTypes();
+  World world;
+  MaterialLibrary materials;
+  const SceneLoad load = LoadScene(world, materials, kYard, "yard.yaml");
+  ASSERT_TRUE(load.ok()) << load.Message();
+  const auto* settings = world.Find("/Level")->GetComponent<NavSettings>();
+  EXPECT_EQ(settings->cellSize, 0.25f);
+  EXPECT_EQ(settings->maxClimb, 0.3f);
+  NavAgent* agent = world.Find("/Inmate")->GetComponent<NavAgent>();
+  EXPECT_EQ(agent->speed, 2.0f);
+  EXPECT_EQ(agent->stoppingDistance, 0.5f);
+  EXPECT_EQ(world.Find("/Guard")->GetComponent<RigidBody>()->constraint,
+            world.Find("/Guard")->GetComponent<NavBody>());
+
+  // A timeline's call and dump go through the registry.
+  const meta::TypeInfo* type = meta::FindType("NavAgent");
+  ASSERT_NE(type, nullptr);
+  meta::WorldResolver resolver(world);
+  meta::Value result;
+  meta::Error error;
+  const glm::vec3 target(5, 0, 5);
+  const meta::Value args[] = {meta::DescOf<glm::vec3>().get(&target)};
+  ASSERT_TRUE(type->FindMethod("SetDestination")->invoke(agent, args, resolver, result, error))
+      << error.Describe();
+  EXPECT_EQ(result, meta::Value::Bool(true));
+  EXPECT_EQ(type->FindField("hasPath")->get(agent), meta::Value::Bool(true));
+  cb::test::StepSeconds(world, 12.0f);
+  EXPECT_EQ(type->FindField("hasPath")->get(agent), meta::Value::Bool(false));
+  EXPECT_LE(Flat(world.Find("/Inmate")->transform().position(), target), 0.51f);
+  EXPECT_TRUE(world.System<NavSystem>().lastBuild().ok);
+}
+
+}  // namespace
+}  // namespace cb::nav::test
