@@ -7,9 +7,15 @@
 #include <filesystem>
 
 #include "bench/bench_support.h"
+#include "game/economy/camera_look_at.h"
+#include "game/economy/liquid_anim.h"
+#include "game/economy/texture2d.h"
 #include "game/game_types.h"
 #include "game/tutorial/objective_manager.h"
+#include "platform/core/object.h"
+#include "platform/scene/camera.h"
 #include "platform/scene/joystick.h"
+#include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
@@ -48,6 +54,33 @@ void BM_GuardFrame(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_GuardFrame)->Unit(benchmark::kMicrosecond);
+
+// The small effects that run every frame: 1,000 labels turning with the view (CameraLookAt: one
+// view look-up per frame, walking some 3,200 components, 1,000 of them disabled cameras) and 100
+// liquid surfaces playing an 8 × 8 sheet of 256 × 256 pixels while scrolling (LiquidAnim).
+// allocs_per_frame is 0 after warm-up.
+void BM_SmallEffectsFrame(benchmark::State& state) {
+  game::TextureLibrary textures;
+  textures.Add("liquid.png", game::Texture2D(256, 256));
+  World world;
+  world.Provide<game::TextureLibrary>(&textures);
+  GameObject& camera = world.CreateObject("Camera");
+  camera.AddComponent<Camera>();
+  camera.transform().SetEulerAngles({30.0f, 45.0f, 0.0f});
+  for (int i = 0; i < 1000; ++i) {
+    GameObject& label = world.CreateObject("Label");
+    label.AddComponent<game::CameraLookAt>();
+    label.AddComponent<Renderer>();
+    label.AddComponent<Camera>().SetEnabled(false);  // walked past by the view look-up
+  }
+  for (int i = 0; i < 100; ++i) {
+    GameObject& liquid = world.CreateObject("Liquid");
+    liquid.AddComponent<Renderer>().material.texture = "liquid.png";
+    liquid.AddComponent<game::LiquidAnim>().scrollSpeed = {0.1f, 0.05f};
+  }
+  MeasureFrames(state, world);
+}
+BENCHMARK(BM_SmallEffectsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench

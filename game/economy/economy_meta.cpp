@@ -1,5 +1,10 @@
 #include "game/economy/buy_trigger.h"
+#include "game/economy/camera_look_at.h"
 #include "game/economy/collect_anim.h"
+#include "game/economy/liquid_anim.h"
+#include "game/economy/self_destroy.h"
+#include "game/economy/stone_grinder.h"
+#include "game/economy/texture2d.h"
 #include "game/game_types.h"
 #include "game/routine_method.h"
 #include "platform/meta/meta.h"
@@ -29,6 +34,44 @@ void RegisterEconomyTypes() {
       .Method<&RoutineMethod<&CollectAnim::MoveRoutine3DCanvas>::Start>("MoveRoutine3DCanvas")
       .Method<&RoutineMethod<&CollectAnim::MoveToTarget2D>::Start>("MoveToTarget2D")
       .Method<&RoutineMethod<&CollectAnim::MoveToTarget3D>::Start>("MoveToTarget3D");
+
+  meta::Type<StoneGrinder>()
+      .Field("startPos", &StoneGrinder::startPos)
+      .Field("endPos", &StoneGrinder::endPos)
+      .Field("SpawnPos", &StoneGrinder::SpawnPos)
+      .Field("money", &StoneGrinder::money)
+      .Field("positions", &StoneGrinder::positions)
+      .Field("currentPos", &StoneGrinder::currentPos)
+      .Field("cashObjects", &StoneGrinder::cashObjects)
+      .Field("shakeObject", &StoneGrinder::shakeObject)
+      .Field("cashValue", &StoneGrinder::cashValue)
+      .Field("totalCash", &StoneGrinder::totalCash)
+      .Field("totalCashGenerated", &StoneGrinder::totalCashGenerated)
+      .Method<&StoneGrinder::CashGen>("CashGen")
+      .Method<&RoutineMethod<&StoneGrinder::LoadMoney>::Start>("LoadMoney")
+      .Method<&StoneGrinder::CashPicked>("CashPicked");
+
+  meta::Type<SelfDestroy>().Field("timer", &SelfDestroy::timer);
+
+  meta::Type<CameraLookAt>();
+
+  // A frame's pixels stay out of dumps; its size says what was cut.
+  meta::Struct<Texture2D>("Texture2D")
+      .Property("width", [](const Texture2D& t) { return t.width; })
+      .Property("height", [](const Texture2D& t) { return t.height; });
+  meta::Type<LiquidAnim>()
+      .Field("_animationTexture", &LiquidAnim::_animationTexture)
+      .Field("AnimTileX", &LiquidAnim::AnimTileX)
+      .Field("AnimTileY", &LiquidAnim::AnimTileY)
+      .Field("animSpeedFPS", &LiquidAnim::animSpeedFPS)
+      .Field("framesCount", &LiquidAnim::framesCount)
+      .Field("textureSize", &LiquidAnim::textureSize)
+      .Field("scrollSpeed", &LiquidAnim::scrollSpeed)
+      .Field("_startTime", &LiquidAnim::_startTime)
+      .Field("currentOffset", &LiquidAnim::currentOffset)
+      .Field("mainTextureScale", &LiquidAnim::mainTextureScale)
+      .Field("mainTextureOffset", &LiquidAnim::mainTextureOffset)
+      .Field("mainTextureFrame", &LiquidAnim::mainTextureFrame);
 }
 
 }  // namespace cb::game
