@@ -11,8 +11,12 @@
 #include "game/economy/liquid_anim.h"
 #include "game/economy/texture2d.h"
 #include "game/game_types.h"
+#include "game/inmates/ai_controller.h"
+#include "game/inmates/npc_manager.h"
 #include "game/tutorial/objective_manager.h"
+#include "platform/anim/animator.h"
 #include "platform/core/object.h"
+#include "platform/nav/nav_agent.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/joystick.h"
 #include "platform/scene/renderer.h"
@@ -81,6 +85,79 @@ void BM_SmallEffectsFrame(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_SmallEffectsFrame)->Unit(benchmark::kMicrosecond);
+
+// Walks an inmate to and fro between two points, turning back whenever it arrives.
+class Pacer : public ComponentT<Pacer> {
+ public:
+  static constexpr std::string_view kTypeName = "Pacer";
+  glm::vec3 ends[2]{};
+  int next = 0;
+  void Update() override {
+    NavAgent* agent = GetComponent<NavAgent>();
+    if (agent->hasPath()) return;
+    agent->SetDestination(ends[next]);
+    next = 1 - next;
+  }
+};
+
+// Worker inmates in the inmates' fixture: four mining at the four work spots (the drain of their
+// bar recolouring it every frame, their routines polling, "Walk" set every frame) and four walking
+// to and fro past the queue. A mined stone is a new object, so the working clip's stone events are
+// taken out here; everything else of a work period runs. allocs_per_frame is 0 after warm-up.
+void BM_WorkersFrame(benchmark::State& state) {
+  RegisterBuiltinTypes();
+  game::RegisterGameTypes();
+  const std::string save =
+      (std::filesystem::temp_directory_path() / "cellblock-bench-inmates.db").string();
+  std::filesystem::remove(save);
+  StoreOpenResult opened = SettingsStore::Open(save);
+  SettingsStore& store = *opened.store;
+  store.SetInt("Objective 0", 1);
+  LiveInput input;
+  DesktopHaptics haptics;
+  RecordingAnalytics analytics;
+  MaterialLibrary materials;
+  World world;
+  world.Provide<SettingsStore>(&store);
+  world.Provide<Input>(&input);
+  world.Provide<Haptics>(&haptics);
+  world.Provide<Analytics>(&analytics);
+  const SceneLoad load =
+      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/inmates.yaml");
+  if (!load.ok()) {
+    state.SkipWithError(load.Message().c_str());
+    return;
+  }
+  game::NpcManager& npcs = *game::NpcManager::instance;
+  npcs.workStamina = 1e6f;  // a period longer than any run
+  npcs.prisonerTemplate->GetComponent<Animator>()->clips.clear();
+  const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+  const char* spots[] = {"/CoalSpot0", "/CoalSpot1", "/GemSpot0", "/BlueSpot"};
+  for (const char* spot : spots) {
+    const glm::vec3 at = world.Find(spot)->transform().position();
+    GameObject& made = world.Instantiate(*npcs.prisonerTemplate, at - glm::vec3(0, 0, 5), upright);
+    auto& ai = *made.GetComponent<game::AiController>();
+    ai.state = game::AiController::State::FOLLOWING;
+    made.GetComponent<NavAgent>()->SetDestination(at);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const float x = -24.0f + 2.0f * static_cast<float>(i);
+    GameObject& made = world.Instantiate(*npcs.prisonerTemplate, {x, 0, -4}, upright);
+    made.AddComponent<Pacer>().ends[0] = {x, 0, 8};
+    made.GetComponent<Pacer>()->ends[1] = {x, 0, -4};
+  }
+  for (int i = 0; i < 300; ++i) world.Step(kFrameSeconds);
+  int working = 0;
+  for (const Component* c : world.components())
+    if (const auto* ai = dynamic_cast<const game::AiController*>(c))
+      working += ai->state == game::AiController::State::Working;
+  if (working != 4) {
+    state.SkipWithError("the four workers did not reach their work spots");
+    return;
+  }
+  MeasureFrames(state, world);
+}
+BENCHMARK(BM_WorkersFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench

@@ -1,5 +1,16 @@
 #include "game/inmates/npc_manager.h"
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "game/inmates/ai_controller.h"
+#include "game/player/player_controller.h"
+#include "game/state/ui_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/tween/preset_tween.h"
+#include "platform/tween/tween.h"
+
 namespace cb::game {
 
 void NpcManager::Awake() {
@@ -8,6 +19,92 @@ void NpcManager::Awake() {
 
 void NpcManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+}
+
+void NpcManager::Start() {
+  changeCameraOnce = true;
+}
+
+void NpcManager::SpawnBus() {
+  const GameObject* original = busTemplate.Get();
+  const Transform* from = busSpawnPos.Get();
+  const Transform* stop = dropPositions.empty() ? nullptr : dropPositions[0].Get();
+  if (original == nullptr || from == nullptr || stop == nullptr) {
+    Logf("{}: NpcManager needs busTemplate, busSpawnPos and dropPositions[0] to call a bus",
+         gameObject().path());
+    return;
+  }
+  GameObject& made =
+      world().Instantiate(*original, from->position(), original->transform().rotation());
+  bus = &made;
+  // The tween dies with the bus; the manager may be gone by the time it lands.
+  Tweens::Move(made, stop->position(), kBusDriveSeconds)
+      .SetEase(Ease::OutQuad)
+      .OnComplete([self = Ref<NpcManager>(this)] {
+        if (NpcManager* m = self.Get()) m->BusArrived();
+      });
+}
+
+void NpcManager::BusArrived() {
+  canSpawn = true;
+  GameObject* body = bus ? bus->GetChild(0) : nullptr;
+  GameObject* busDoor = body != nullptr ? body->GetChild(0) : nullptr;
+  if (PresetTween* tweens = busDoor != nullptr ? busDoor->GetComponent<PresetTween>() : nullptr)
+    tweens->Restart("Open");
+  else
+    Logf("{}: the bus has no door with a PresetTween (first child of its first child)",
+         bus ? bus->path() : std::string("bus"));
+  StartRoutine(*this, SpawnPrisoner());
+}
+
+Routine NpcManager::SpawnPrisoner() {
+  while (canSpawn) {
+    LetOutOne();
+    if (static_cast<int64_t>(prisoners.size()) < spawnQuantity) {
+      co_await Wait(kLetOutInterval);
+      continue;
+    }
+    canSpawn = false;
+    co_await Wait(kDepartDelay);
+    DriveBusOff();
+    co_await Wait(kDepartedAfter);
+  }
+  BusGone();
+}
+
+void NpcManager::LetOutOne() {
+  const GameObject* original = prisonerTemplate.Get();
+  const Transform* door = spawnPosition.Get();
+  if (original == nullptr || door == nullptr) {
+    Logf("{}: NpcManager needs prisonerTemplate and spawnPosition to let inmates out",
+         gameObject().path());
+    return;
+  }
+  GameObject& made = world().Instantiate(*original, door->position(), glm::quat(1, 0, 0, 0));
+  AiController* ai = made.GetComponent<AiController>();
+  if (ai == nullptr) {
+    Logf("{}: prisonerTemplate has no AiController", gameObject().path());
+    return;
+  }
+  prisoners.emplace_back(ai);
+  ai->isnew = true;
+  ai->giveMoney = true;
+  ai->currentQueueIndex = currentQueueIndex;
+  ai->assignedQueue = currentQueueIndex;
+  ++currentQueueIndex;
+}
+
+void NpcManager::DriveBusOff() {
+  GameObject* b = bus.Get();
+  const Transform* away = dropPositions.size() > 1 ? dropPositions[1].Get() : nullptr;
+  if (b == nullptr || away == nullptr) return;
+  Tweens::Move(*b, away->position(), kBusDriveSeconds).SetEase(Ease::OutQuad);
+}
+
+void NpcManager::BusGone() {
+  if (PlayerController* guard = PlayerController::instance) guard->canSpawn = true;
+  if (UiManager* hud = UiManager::instance)
+    if (GameObject* panel = hud->pickPrisonerPanel.Get()) panel->SetActive(false);
 }
 
 }  // namespace cb::game
