@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "bench/bench_support.h"
+#include "game/economy/buy_trigger.h"
 #include "game/economy/camera_look_at.h"
 #include "game/economy/liquid_anim.h"
 #include "game/economy/texture2d.h"
@@ -25,6 +26,7 @@
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
 #include "platform/store/settings_store.h"
+#include "platform/ui/ui_elements.h"
 
 namespace cb::bench {
 namespace {
@@ -158,6 +160,23 @@ void BM_WorkersFrame(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_WorkersFrame)->Unit(benchmark::kMicrosecond);
+
+// 50 idle buy zones, each checking its price label every frame (half of them priced in the "k"
+// form). The label is rewritten only when the price changes, so allocs_per_frame is 0 after
+// warm-up.
+void BM_IdleBuyZonesFrame(benchmark::State& state) {
+  RegisterBuiltinTypes();
+  game::RegisterGameTypes();
+  World world;
+  for (int i = 0; i < 50; ++i) {
+    GameObject& zone = world.CreateObject("BuyZone");
+    auto& trigger = zone.AddComponent<game::BuyTrigger>();
+    trigger.price = 250 + 75 * i;
+    trigger.priceText = world.CreateObject("Price", &zone).AddComponent<Label>();
+  }
+  MeasureFrames(state, world);
+}
+BENCHMARK(BM_IdleBuyZonesFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench

@@ -13,8 +13,14 @@ namespace cb::game {
 
 void RegisterEconomyTypes() {
   meta::Type<BuyTrigger>()
+      .Field("unlockId", &BuyTrigger::unlockId)
       .Field("price", &BuyTrigger::price)
-      .Method<&BuyTrigger::UnlockFunc>("UnlockFunc");
+      .Field("priceText", &BuyTrigger::priceText)
+      .Field("fillBar", &BuyTrigger::fillBar)
+      .Field("once", &BuyTrigger::once)
+      .Field("objectiveOnce", &BuyTrigger::objectiveOnce)
+      .Method<&BuyTrigger::UnlockFunc>("UnlockFunc")
+      .Method<&RoutineMethod<&BuyTrigger::UnlockRoutine>::Start>("UnlockRoutine");
 
   meta::Type<CollectAnim>()
       .Static("instance", &CollectAnim::instance)

@@ -7,6 +7,7 @@
 #include "platform/core/format.h"
 #include "platform/core/object.h"
 #include "platform/tween/preset_tween.h"
+#include "platform/tween/tween.h"
 
 namespace cb::game {
 namespace {
@@ -16,6 +17,11 @@ constexpr float kPanelCloseSeconds = 0.4f;
 
 void Show(const Ref<GameObject>& object, bool shown) {
   if (GameObject* o = object.Get()) o->SetActive(shown);
+}
+
+// The balance is a 32-bit counter: it wraps instead of being undefined.
+int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 }  // namespace
@@ -34,9 +40,11 @@ void UiManager::Start() {
 }
 
 void UiManager::Add(int32_t amount) {
-  // The balance is a 32-bit counter: it wraps instead of being undefined.
-  cashAmount =
-      static_cast<int32_t>(static_cast<uint32_t>(cashAmount) + static_cast<uint32_t>(amount));
+  cashAmount = WrappingAdd(cashAmount, amount);
+}
+
+int32_t UiManager::SettledCash() const {
+  return WrappingAdd(cashAmount, -unsettled_);
 }
 
 void UiManager::SetCashText(const std::string& text) {
@@ -46,17 +54,35 @@ void UiManager::SetCashText(const std::string& text) {
 void UiManager::Cash(int32_t amount) {
   Add(amount);
   ShowCash();
-  SavePrefInt(*this, kCashKey, cashAmount);
+  SavePrefInt(*this, kCashKey, SettledCash());
 }
 
 void UiManager::SetAmount(int32_t amount) {
   Add(amount);
   SetCashText(std::to_string(cashAmount));
-  SavePrefInt(*this, kCashKey, cashAmount);
+  SavePrefInt(*this, kCashKey, SettledCash());
 }
 
 void UiManager::ShowCash() {
   SetCashText(FormatN0(cashAmount));
+}
+
+Tween UiManager::TweenCash(int32_t delta, float seconds, CashSave save) {
+  // The tween runs from 0 to delta, so |v - moved| never exceeds |delta| and the share fits.
+  // Dies with this object, so the callbacks may hold `this`.
+  Tween tween =
+      Tweens::Int(gameObject(), 0, delta, seconds, [this, moved = int32_t{0}](int v) mutable {
+        const int32_t share = v - moved;
+        moved = v;
+        Add(share);
+        unsettled_ = WrappingAdd(unsettled_, share);
+        ShowCash();
+      }).SetEase(Ease::Linear);
+  tween.OnComplete([this, delta, save] {
+    unsettled_ = WrappingAdd(unsettled_, -delta);
+    if (save == CashSave::OnComplete) SavePrefInt(*this, kCashKey, SettledCash());
+  });
+  return tween;
 }
 
 void UiManager::ClosePanelRoutine() {

@@ -2,12 +2,17 @@
 // upgrade panel, the objective board, the red alert, the pick-prisoner panel).
 //
 // The balance is cashAmount, a 32-bit signed integer that wraps like one. Cash and SetAmount add
-// to it, redraw the counter and store it under "Cash" at once; the cash tweens of the gate fee and
-// the buy zones write cashAmount on every step and redraw with ShowCash, but do not store it, so
-// the stored value catches up at the next Cash or SetAmount. On start the balance is loaded from
-// "Cash", with the scene's cashAmount as the first run's default.
-// Counter formats: "n0" (thousands separator; start-up, Cash, ShowCash) and plain digits
-// (SetAmount only), so after an upgrade the counter shows plain digits until the next change.
+// to it, redraw the counter and store it under "Cash" at once. Money that moves over time (the
+// gate fee, a buy zone's price) goes through TweenCash: each step adds only its own share, so
+// cash that arrives during the tween is kept, and the balance is stored when the tween completes
+// (or, for a purchase, by the buyer together with its unlock flags). What is stored is always
+// SettledCash(): the balance without the shares of unfinished tweens, so a game closed in the
+// middle of one neither keeps half a payment nor loses the cash that came in meanwhile.
+// On start the balance is loaded from "Cash", with the scene's cashAmount as the first run's
+// default.
+// Counter formats: "n0" (thousands separator; start-up, Cash, ShowCash, TweenCash's steps) and
+// plain digits (SetAmount only), so after an upgrade the counter shows plain digits until the
+// next change.
 // Nothing here checks the sign of the balance: spenders test it first.
 // One per scene, reached through `instance`.
 #pragma once
@@ -18,9 +23,16 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/routine/routine.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_elements.h"
 
 namespace cb::game {
+
+// Who stores the balance at the end of a cash tween.
+enum class CashSave : uint8_t {
+  OnComplete,  // the tween stores "Cash" when it completes
+  ByCaller,    // the caller stores it with other keys in one transaction (a purchase's flags)
+};
 
 class UiManager : public ComponentT<UiManager> {
  public:
@@ -44,8 +56,18 @@ class UiManager : public ComponentT<UiManager> {
   void Cash(int32_t amount);
   // cashAmount += amount, counter in plain digits, stored.
   void SetAmount(int32_t amount);
-  // Redraws the counter in "n0" without storing (the cash tweens' step).
+  // Redraws the counter in "n0" without storing.
   void ShowCash();
+  // Moves the balance by `delta` over `seconds` [s; >= 0], linearly. Each step adds only the
+  // difference between this step's interpolated amount and the previous step's, so Cash, SetAmount
+  // or another tween during it are kept and the total moved is exactly `delta`. Every step redraws
+  // the counter in "n0". On completion the tween's amount is settled and, with
+  // CashSave::OnComplete, SettledCash() is stored; with ByCaller the caller stores it (in the same
+  // frame, after this tween's completion). The tween dies with this component's object; a tween
+  // killed before it completes never settles, so what it moved stays out of the store.
+  Tween TweenCash(int32_t delta, float seconds, CashSave save = CashSave::OnComplete);
+  // The balance without what unfinished cash tweens have moved so far: what a save should hold.
+  int32_t SettledCash() const;
 
   void ClosePanelRoutine();
   Routine ClosePanel();  // "ScaleDown" on the upgrade panel, hidden 0.4 s later
@@ -59,6 +81,9 @@ class UiManager : public ComponentT<UiManager> {
  private:
   void Add(int32_t amount);
   void SetCashText(const std::string& text);
+
+  // The shares that unfinished cash tweens have added to cashAmount (wraps like it).
+  int32_t unsettled_ = 0;
 };
 
 }  // namespace cb::game

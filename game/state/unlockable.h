@@ -6,7 +6,10 @@
 //   layer 11 (kBuyZoneLayer): the first child is the buy zone, shown until bought;
 //   any other layer: the first child is the content, shown once bought;
 //   tag "Level2": once bought, every child is shown.
-// Any stored value other than 1 counts as not bought.
+// Any stored value other than 1 counts as not bought. A buy-zone holder's flag is written when
+// the payment starts and its content's only when the purchase completes, so a holder flagged 1
+// counts as bought only if the content its zone sells (the zone's BuyTrigger) is flagged 1 too,
+// or if the zone names no content: a game closed in between shows the zone again.
 #pragma once
 
 #include <string>
@@ -30,6 +33,10 @@ class Unlockable : public ComponentT<Unlockable> {
 
   void Awake() override;
   void Start() override;
+
+ private:
+  // prefValue is 1 and, for a buy-zone holder, the zone's content was stored too.
+  bool Bought(const GameObject* first) const;
 };
 
 }  // namespace cb::game

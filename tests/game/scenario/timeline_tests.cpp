@@ -60,7 +60,7 @@ TEST_P(Timelines, MeetTheirExpectations) {
 INSTANTIATE_TEST_SUITE_P(Level, Timelines,
                          ::testing::Values(TimelineCase{"cash_counter.yaml", 1.5},
                                            TimelineCase{"manager_zone.yaml", 2.5},
-                                           TimelineCase{"buy_area_equal_price.yaml", 2.5},
+                                           TimelineCase{"buy_area_equal_price.yaml", 3.5},
                                            TimelineCase{"buy_area_purchase.yaml", 2},
                                            TimelineCase{"red_alert.yaml", 5.5},
                                            TimelineCase{"objective_once.yaml", 7},

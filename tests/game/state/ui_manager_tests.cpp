@@ -7,6 +7,7 @@
 
 #include "game/state/ui_manager.h"
 #include "game/tutorial/objective_manager.h"
+#include "platform/core/format.h"
 #include "platform/core/object.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/game/game_fixture.h"
@@ -94,6 +95,59 @@ TEST_F(UiManagerTest, ATweenStepRedrawsWithoutStoring) {
   hud().ShowCash();
   EXPECT_EQ(counter(), "11,845");
   EXPECT_FALSE(store().HasKey("Cash"));
+}
+
+struct CashTweenCase {
+  const char* name;
+  int32_t start;
+  int32_t delta;
+  float seconds;
+  int32_t arriving;  // through Cash, half way
+};
+void PrintTo(const CashTweenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CashTweens : public UiManagerTest, public ::testing::WithParamInterface<CashTweenCase> {};
+
+TEST_P(CashTweens, MoveExactlyTheirAmountAndKeepWhatArrivesMeanwhile) {
+  const CashTweenCase& c = GetParam();
+  store().SetInt("Cash", c.start);
+  Load();
+  Run(0.1f);
+  hud().TweenCash(c.delta, c.seconds);
+  Run(c.seconds / 2);
+  EXPECT_NE(hud().cashAmount, c.start) << "under way";
+  hud().Cash(c.arriving);
+  EXPECT_EQ(store().GetInt("Cash", 0), c.start + c.arriving) << "half a tween is never stored";
+  EXPECT_EQ(counter(), FormatN0(hud().cashAmount));
+  Run(c.seconds / 2 + 0.05f);
+  const int32_t expected = c.start + c.delta + c.arriving;
+  EXPECT_EQ(hud().cashAmount, expected);
+  EXPECT_EQ(counter(), FormatN0(expected));
+  EXPECT_EQ(store().GetInt("Cash", 0), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Amounts, CashTweens,
+                         ::testing::Values(CashTweenCase{"GateFee", 1000, 50, 1.0f, 30},
+                                           CashTweenCase{"Purchase", 600, -500, 1.0f, 30},
+                                           CashTweenCase{"FewerUnitsThanSteps", 0, 7, 1.0f, -3},
+                                           CashTweenCase{"ShortTween", 100, -99, 0.1f, 1000},
+                                           CashTweenCase{"Huge", 0, 2000000000, 1.0f, 5}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(UiManagerTest, OverlappingCashTweensStoreOnlyWhatHasSettled) {
+  Load();
+  Run(0.1f);
+  hud().TweenCash(50, 1.0f);
+  Run(0.5f);
+  hud().TweenCash(-500, 1.0f, game::CashSave::ByCaller);
+  Run(0.55f);
+  EXPECT_EQ(store().GetInt("Cash", 0), 12395) << "the fee, without the unfinished purchase";
+  Run(0.5f);
+  EXPECT_EQ(hud().cashAmount, 11895);
+  EXPECT_EQ(hud().SettledCash(), 11895);
+  EXPECT_EQ(store().GetInt("Cash", 0), 12395) << "ByCaller: the purchase stores it, not the tween";
 }
 
 TEST_F(UiManagerTest, ClosePanelScalesDownAndHidesAfterFourTenths) {

@@ -53,6 +53,40 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"AGroupWithNoChildrenIsLeftAlone", "EmptyHolder", 1, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A holder's flag is written when the payment starts, its content's when the purchase completes.
+struct PaymentCase {
+  const char* name;
+  const char* holder;
+  std::optional<int> holderFlag;
+  std::optional<int> contentFlag;  // under "Paid", the group PaidHolder's zone sells
+  bool zoneShown;
+};
+void PrintTo(const PaymentCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HeldZones : public GameTest, public ::testing::WithParamInterface<PaymentCase> {};
+
+TEST_P(HeldZones, CountAsBoughtOnlyWithTheirContent) {
+  const PaymentCase& c = GetParam();
+  if (c.holderFlag) store().SetInt(c.holder, *c.holderFlag);
+  if (c.contentFlag) store().SetInt("Paid", *c.contentFlag);
+  Load("unlocks.yaml");
+  Run(0.05f);
+  EXPECT_EQ(Object(std::string("/") + c.holder + "/Zone").activeSelf(), c.zoneShown);
+  EXPECT_EQ(Object("/Paid/Goods").activeSelf(), c.contentFlag == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payments, HeldZones,
+    ::testing::Values(PaymentCase{"Fresh", "PaidHolder", std::nullopt, std::nullopt, true},
+                      PaymentCase{"Completed", "PaidHolder", 1, 1, false},
+                      PaymentCase{"ClosedBeforeCompletion", "PaidHolder", 1, std::nullopt, true},
+                      PaymentCase{"ContentNotBought", "PaidHolder", 1, 2, true},
+                      PaymentCase{"ContentWithoutItsHolder", "PaidHolder", std::nullopt, 1, true},
+                      PaymentCase{"ZoneSellingNothing", "StrayHolder", 1, std::nullopt, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(GameTest, TheFlagIsTheOneReadOnCreation) {
   Load("unlocks.yaml");
   store().SetInt("Content", 1);  // after creation, before the start
