@@ -100,14 +100,9 @@ void AiController::PayAtGate() {
     for (int i = 0; i < kGateCollectAnims; ++i) fx->ShowAnim();
   UiManager* hud = UiManager::instance;
   if (hud == nullptr) return;
-  // Written on every step and redrawn, never stored: the next Cash or SetAmount stores it.
-  // The tween belongs to the HUD, so it goes on if the inmate is removed.
-  Tweens::Int(hud->gameObject(), hud->cashAmount, hud->cashAmount + kGateFee, kGateFeeSeconds,
-              [hud](int value) {
-                hud->cashAmount = value;
-                hud->ShowCash();
-              })
-      .SetEase(Ease::Linear);
+  // A cash tween of the HUD's: overlapping fees and other gains all count, and the balance is
+  // stored when it completes. It goes on if the inmate is removed.
+  hud->TweenCash(kGateFee, kGateFeeSeconds);
 }
 
 // --- the rest spot ---

@@ -3,7 +3,7 @@
 // this component does what the inmate does itself when it walks into a zone:
 //
 //   "Gate"         while giveMoney: pays 50 (stores 1 under "<object name>GiveCash", five
-//                  collect animations, a 1 s linear tween of the HUD balance, not stored)
+//                  collect animations, a 1 s cash tween of the HUD, stored when it ends)
 //   "QueueTrigger" the zone's CheckQueueId id equals assignedQueue: reached
 //   "Lay"          while canLay: lies down on the cell's laying place `current` and sleeps
 //                  (RestRoutine); the sleep fill runs 0 -> 1 over NpcManager's sleepTime, then the

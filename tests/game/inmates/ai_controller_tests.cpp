@@ -56,12 +56,22 @@ TEST_F(GateTest, ANewcomerPaysFiftyOnceWithFiveCollectAnimations) {
   Run(1.05f);
   EXPECT_EQ(game::UiManager::instance->cashAmount, 1050);
   EXPECT_EQ(Get<Label>("/Hud/CashText").text, "1,050");
-  EXPECT_FALSE(store().HasKey("Cash")) << "the gate fee is not stored";
+  EXPECT_EQ(store().GetInt("Cash", 0), 1050) << "the fee is stored when its tween ends";
   ASSERT_TRUE(RunUntil([&] { return ai.reached; }, 4.0f));
 
   ai.transform().SetPosition({-20, 0, -15});  // back through the gate
   Run(3.0f);
   EXPECT_EQ(game::UiManager::instance->cashAmount, 1050) << "a second pass pays nothing";
+}
+
+TEST_F(GateTest, OverlappingFeesAllCount) {
+  AiController& first = Newcomer();
+  Run(0.5f);
+  AiController& second = Newcomer();
+  ASSERT_TRUE(RunUntil([&] { return !first.giveMoney && !second.giveMoney; }, 4.0f));
+  Run(1.05f);
+  EXPECT_EQ(game::UiManager::instance->cashAmount, 1100) << "no fee overwrites another";
+  EXPECT_EQ(store().GetInt("Cash", 0), 1100);
 }
 
 // --- sleeping in a cell ---
