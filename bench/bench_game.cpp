@@ -14,6 +14,7 @@
 #include "game/game_types.h"
 #include "game/inmates/ai_controller.h"
 #include "game/inmates/npc_manager.h"
+#include "game/inmates/npc_prisoner.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/object.h"
@@ -177,6 +178,55 @@ void BM_IdleBuyZonesFrame(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_IdleBuyZonesFrame)->Unit(benchmark::kMicrosecond);
+
+// Yard inmates in the yard's fixture: the scene's three fighting (their fight clips punching every
+// second, the fight zone reported as stayed in every physics step) and 60 copies of the loner
+// standing about, each with its two clock routines polling every frame. allocs_per_frame is 0
+// after warm-up.
+void BM_YardFrame(benchmark::State& state) {
+  RegisterBuiltinTypes();
+  game::RegisterGameTypes();
+  const std::string save =
+      (std::filesystem::temp_directory_path() / "cellblock-bench-yard.db").string();
+  std::filesystem::remove(save);
+  StoreOpenResult opened = SettingsStore::Open(save);
+  LiveInput input;
+  DesktopHaptics haptics;
+  RecordingAnalytics analytics;
+  MaterialLibrary materials;
+  World world;
+  world.Provide<SettingsStore>(&*opened.store);
+  world.Provide<Input>(&input);
+  world.Provide<Haptics>(&haptics);
+  world.Provide<Analytics>(&analytics);
+  const SceneLoad load =
+      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/yard.yaml");
+  if (!load.ok()) {
+    state.SkipWithError(load.Message().c_str());
+    return;
+  }
+  world.Step(kFrameSeconds);  // started: the timers are armed
+  game::NpcPrisoner* fighters[] = {world.Find("/GymGuy")->GetComponent<game::NpcPrisoner>(),
+                                   world.Find("/LunchGuy")->GetComponent<game::NpcPrisoner>(),
+                                   world.Find("/Loner")->GetComponent<game::NpcPrisoner>()};
+  for (game::NpcPrisoner* p : fighters) p->timer = 0.0f;
+  const GameObject& loner = *world.Find("/Loner");
+  const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
+  for (int i = 0; i < 60; ++i) {
+    const glm::vec3 at{-15.0f + 2.0f * static_cast<float>(i % 15), 0.0f,
+                       16.0f + 2.0f * static_cast<float>(i / 15)};
+    world.Instantiate(loner, at, upright).SetName("Bystander");
+  }
+  for (int i = 0; i < 600; ++i) world.Step(kFrameSeconds);
+  for (const game::NpcPrisoner* p : fighters) {
+    if (!p->canBeHit) {
+      state.SkipWithError("the three inmates did not start fighting");
+      return;
+    }
+  }
+  MeasureFrames(state, world);
+}
+BENCHMARK(BM_YardFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench

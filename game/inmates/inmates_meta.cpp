@@ -4,6 +4,7 @@
 #include "game/inmates/cell_info.h"
 #include "game/inmates/check_queue_id.h"
 #include "game/inmates/npc_manager.h"
+#include "game/inmates/npc_prisoner.h"
 #include "game/inmates/work_trigger.h"
 #include "game/routine_method.h"
 #include "platform/anim/animator.h"
@@ -107,6 +108,34 @@ void RegisterAiController() {
       .Method<&AiController::GenerateDebris>("GenerateDebris");
 }
 
+void RegisterNpcPrisoner() {
+  meta::Type<NpcPrisoner>()
+      .Field("animator", &NpcPrisoner::animator)
+      .Field("rb", &NpcPrisoner::rb)
+      .Field("navAgent", &NpcPrisoner::navAgent)
+      .Field("moveSpeed", &NpcPrisoner::moveSpeed)
+      .Field("barBell", &NpcPrisoner::barBell)
+      .Field("dummyBarBell", &NpcPrisoner::dummyBarBell)
+      .Field("lunchAreaPos", &NpcPrisoner::lunchAreaPos)
+      .Field("gymArea", &NpcPrisoner::gymArea)
+      .Field("lunchArea", &NpcPrisoner::lunchArea)
+      .Field("fightArea", &NpcPrisoner::fightArea)
+      .Field("canGym", &NpcPrisoner::canGym)
+      .Field("canSit", &NpcPrisoner::canSit)
+      .Field("canFight", &NpcPrisoner::canFight)
+      .Field("checkTimer", &NpcPrisoner::checkTimer)
+      .Field("canBeHit", &NpcPrisoner::canBeHit)
+      .Field("punchParticles", &NpcPrisoner::punchParticles)
+      .Field("timer", &NpcPrisoner::timer)
+      .Method<&NpcPrisoner::GoToDestination>("GoToDestination")
+      .Method<&NpcPrisoner::GoToExercise>("GoToExercise")
+      .Method<&NpcPrisoner::GoToTable>("GoToTable")
+      .Method<&RoutineMethod<&NpcPrisoner::Countdown>::Start>("Countdown")
+      .Method<&RoutineMethod<&NpcPrisoner::CheckTimer>::Start>("CheckTimer")
+      .Method<&RoutineMethod<&NpcPrisoner::Fight>::Start>("Fight")
+      .Method<&NpcPrisoner::PunchFunc>("PunchFunc");
+}
+
 void RegisterMarkers() {
   meta::Type<CellInfo>()
       .Field("current", &CellInfo::current)
@@ -137,6 +166,7 @@ void RegisterMarkers() {
 void RegisterInmatesTypes() {
   RegisterNpcManager();
   RegisterAiController();
+  RegisterNpcPrisoner();
   RegisterMarkers();
 }
 
