@@ -15,10 +15,12 @@
 #include "game/inmates/ai_controller.h"
 #include "game/inmates/npc_manager.h"
 #include "game/inmates/npc_prisoner.h"
+#include "game/player/player_controller.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/collider.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/joystick.h"
 #include "platform/scene/renderer.h"
@@ -227,6 +229,84 @@ void BM_YardFrame(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_YardFrame)->Unit(benchmark::kMicrosecond);
+
+// Puts the guard's dispatched workers back in the queue as soon as the queue is empty, as if
+// they had come back from work, so the dispatch loops keep sending.
+class WorkerRecycler : public ComponentT<WorkerRecycler> {
+ public:
+  static constexpr std::string_view kTypeName = "WorkerRecycler";
+  std::vector<Ref<game::AiController>> workers;
+  int rounds = 0;  // times all were out and came back
+  void Update() override {
+    game::PlayerController& guard = *game::PlayerController::instance;
+    game::NpcManager& npcs = *game::NpcManager::instance;
+    if (!guard.workingPrisoners.empty()) return;
+    for (const Ref<game::AiController>& w : workers) {
+      w->state = game::AiController::State::IDLE;
+      guard.workingPrisoners.push_back(w);
+    }
+    npcs.currentWorkingCoal = npcs.currentWorkingGreenGem = 0;
+    npcs.currentWorkCoalQueueIndex = npcs.currentWorkGreenGemQueueIndex = 0;
+    ++rounds;
+  }
+};
+
+// The guard's dispatch in the jailing fixture: the guard stands in both work areas (entered 20
+// times each, so 40 loops poll every frame) while four waiting workers are sent to the coal and
+// green-gem spots, a worker every 0.1 s or 0.5 s, and put back in the queue once all are out.
+// allocs_per_frame is 0 after warm-up.
+void BM_DispatchFrame(benchmark::State& state) {
+  RegisterBuiltinTypes();
+  game::RegisterGameTypes();
+  const std::string save =
+      (std::filesystem::temp_directory_path() / "cellblock-bench-jail.db").string();
+  std::filesystem::remove(save);
+  StoreOpenResult opened = SettingsStore::Open(save);
+  opened.store->SetInt("Objective 0", 1);
+  LiveInput input;
+  DesktopHaptics haptics;
+  RecordingAnalytics analytics;
+  MaterialLibrary materials;
+  World world;
+  world.Provide<SettingsStore>(&*opened.store);
+  world.Provide<Input>(&input);
+  world.Provide<Haptics>(&haptics);
+  world.Provide<Analytics>(&analytics);
+  const SceneLoad load =
+      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/jail.yaml");
+  if (!load.ok()) {
+    state.SkipWithError(load.Message().c_str());
+    return;
+  }
+  world.Step(kFrameSeconds);
+  game::NpcManager& npcs = *game::NpcManager::instance;
+  // Only the sending is measured: workers walk to the spots but never start work there.
+  for (const char* spot : {"/CoalSpot0", "/CoalSpot1", "/GemSpot0", "/BlueSpot"})
+    world.Find(spot)->GetComponent<Collider>()->SetEnabled(false);
+  auto& recycler = world.CreateObject("Recycler").AddComponent<WorkerRecycler>();
+  for (int i = 0; i < 4; ++i) {
+    GameObject& made = world.Instantiate(*npcs.prisonerTemplate,
+                                         {-6.0f + 2.0f * static_cast<float>(i), 0.0f, 8.0f},
+                                         glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    recycler.workers.emplace_back(made.GetComponent<game::AiController>());
+  }
+  game::PlayerController& guard = *game::PlayerController::instance;
+  GameObject& coal = *world.Find("/CoalArea");
+  GameObject& gem = *world.Find("/GemArea");
+  for (int i = 0; i < 20; ++i) {
+    for (GameObject* area : {&coal, &gem}) {
+      guard.transform().SetPosition(area->transform().position());
+      world.Step(kFrameSeconds);
+      world.Step(kFrameSeconds);
+    }
+  }
+  if (recycler.rounds < 2) {
+    state.SkipWithError("the workers were not sent out");
+    return;
+  }
+  MeasureFrames(state, world);
+}
+BENCHMARK(BM_DispatchFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench

@@ -1,7 +1,9 @@
 #include "game/economy/buy_trigger.h"
 #include "game/economy/camera_look_at.h"
 #include "game/economy/collect_anim.h"
+#include "game/economy/generate_script.h"
 #include "game/economy/liquid_anim.h"
+#include "game/economy/product_script.h"
 #include "game/economy/self_destroy.h"
 #include "game/economy/stone_grinder.h"
 #include "game/economy/texture2d.h"
@@ -78,6 +80,21 @@ void RegisterEconomyTypes() {
       .Field("mainTextureScale", &LiquidAnim::mainTextureScale)
       .Field("mainTextureOffset", &LiquidAnim::mainTextureOffset)
       .Field("mainTextureFrame", &LiquidAnim::mainTextureFrame);
+
+  meta::Type<GenerateScript>()
+      .Field("productTemplate", &GenerateScript::productTemplate)
+      .Field("isFull", &GenerateScript::isFull)
+      .Field("positions", &GenerateScript::positions)
+      .Field("generationSpeed", &GenerateScript::generationSpeed)
+      .Field("myObjects", &GenerateScript::myObjects)
+      // The loop's handle reads as whether the loop runs.
+      .Property("gen", [](const GenerateScript& g) { return g.gen.handle.IsRunning(); })
+      .Method<&GenerateScript::GenerateProduct>("GenerateProduct")
+      .Method<&RoutineMethod<&GenerateScript::GenerationRot>::Start>("GenerationRot");
+
+  meta::Type<ProductScript>()
+      .Field("childProduct", &ProductScript::childProduct)
+      .Method<&ProductScript::MoveToDestination>("MoveToDestination");
 }
 
 }  // namespace cb::game

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "game/economy/buy_trigger.h"
+#include "game/inmates/ai_controller.h"
 #include "game/inmates/can_trigger.h"
+#include "game/inmates/cell_info.h"
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
 #include "game/state/ui_manager.h"
@@ -18,11 +20,19 @@ namespace {
 
 constexpr float kBusObjectiveDelay = 4.0f;  // seconds after the bus call
 
+// The door's inmate at `current` has slept and may be taken out.
+bool ReadyAtDoor(const CellInfo& cell) {
+  if (cell.current < 0 || static_cast<size_t>(cell.current) >= cell.prisoner.size()) return false;
+  const AiController* ai = cell.prisoner[static_cast<size_t>(cell.current)].Get();
+  return ai != nullptr && ai->readyToWork;
+}
+
 }  // namespace
 
 const PlayerController::ZoneRoute* PlayerController::RouteFor(std::string_view tag) {
-  static constexpr std::array<ZoneRoute, 7> kRoutes{{
+  static constexpr std::array<ZoneRoute, 8> kRoutes{{
       {"Gate", &PlayerController::EnterGate, nullptr},
+      {"PrisonDoor", &PlayerController::EnterPrisonDoor, nullptr},
       {"WorkArea", &PlayerController::EnterWorkArea, nullptr},
       {"WorkArea2", &PlayerController::EnterWorkArea2, nullptr},
       {"BuyArea", &PlayerController::EnterBuyArea, nullptr},
@@ -51,12 +61,48 @@ void PlayerController::EnterGate(GameObject& /*zone*/) {
   canSpawn = false;
 }
 
+void PlayerController::EnterPrisonDoor(GameObject& zone) {
+  CellInfo* cell = zone.GetComponentInParent<CellInfo>();
+  if (cell == nullptr) {
+    Logf("{}: a PrisonDoor zone outside a cell (no CellInfo on it or its parents)", zone.path());
+    return;
+  }
+  const NpcManager* npcs = NpcManager::instance;
+  const bool followed = npcs != nullptr && !npcs->prisoners.empty();
+  // A full cell is handled as if nobody followed, so its ready inmates come out.
+  if (followed && cell->prisoner.size() <= 1) {
+    LetFollowersIn(*cell);
+    return;
+  }
+  if (ReadyAtDoor(*cell)) StartRoutine(*this, DoorRoutine(cell));
+}
+
+void PlayerController::LetFollowersIn(CellInfo& cell) {
+  if (cell.canOpen) {
+    cell.canOpen = false;
+    if (auto* door = cell.gameObject().GetComponentInChildren<PresetTween>())
+      door->Restart("Open");
+    else
+      Logf("{}: no door to open (a PresetTween on the cell or below it)", cell.gameObject().path());
+  }
+  // Only the last follower's clothes are looked at; a dead entry is looked past.
+  const std::vector<Ref<AiController>>& followers = NpcManager::instance->prisoners;
+  for (auto it = followers.rbegin(); it != followers.rend(); ++it) {
+    if (const AiController* last = it->Get()) {
+      if (last->canGoToPrison) JailFunc(&cell);
+      return;
+    }
+  }
+}
+
 void PlayerController::EnterWorkArea(GameObject& /*zone*/) {
   playerState = PLAYERSTATE::SENDING_FOR_WORK;
+  StartRoutine(*this, SendToWork());
 }
 
 void PlayerController::EnterWorkArea2(GameObject& /*zone*/) {
   playerState = PLAYERSTATE::SENDING_FOR_WORK;
+  StartRoutine(*this, SendToWork2());
 }
 
 BuyTrigger* PlayerController::BuyTriggerOf(GameObject& zone) const {
