@@ -102,8 +102,9 @@ class Runner {
 };
 
 int Runner::Run() {
-  if (o_.fps <= 0 || o_.fps > 10000 || !(o_.until >= 0)) {
-    err_ << "cellblock-sim: --fps must be 1..10000 and --until a time >= 0\n";
+  // The same bound as a step's `at`; past it the frame count would not fit.
+  if (o_.fps <= 0 || o_.fps > 10000 || !(o_.until >= 0 && o_.until <= 1e9)) {
+    err_ << "cellblock-sim: --until must be 0..1e9 seconds and --fps 1..10000\n";
     return kExitBadInput;
   }
   if (o_.registerTypes) o_.registerTypes();
@@ -249,6 +250,10 @@ bool Runner::Call(const Step& s) {
   meta::PathTarget t;
   std::string error;
   if (!meta::FindPathTarget(*world_, s.object, s.component, t, error)) return Fail(s, error);
+  // Nothing under the template library has woken, and the engine expects no call to run there.
+  if (t.object->isTemplate())
+    return Fail(
+        s, t.object->path() + " is a template; templates never run, so there is nothing to call");
   if (const meta::MethodInfo* m = t.type->FindMethod(s.method)) {
     meta::WorldResolver resolver(*world_, t.object);
     meta::Value result;

@@ -21,11 +21,12 @@ struct ParseError {
   throw ParseError{mark, std::move(message)};
 }
 
-meta::Value ToValue(const YAML::Node& node) {
+// `budget`: the values the whole file may still make (see YamlToValue).
+meta::Value ToValue(const YAML::Node& node, size_t& budget) {
   meta::Value v;
   std::string error;
   meta::Mark where;
-  if (!YamlToValue(node, v, error, where)) Fail(where, error);
+  if (!YamlToValue(node, v, error, where, &budget)) Fail(where, error);
   return v;
 }
 
@@ -194,7 +195,9 @@ bool ParseTimeline(const std::string& text, const std::string& file, const Timel
     const YAML::Node root = YAML::Load(text);
     if (root.IsNull()) return true;
     if (!root.IsSequence()) Fail(MarkOf(root), "a timeline is a list of steps");
-    for (const YAML::Node& node : root) out.steps.push_back(ParseStep(ToValue(node), options));
+    size_t budget = YamlValueBudget(text.size());
+    for (const YAML::Node& node : root)
+      out.steps.push_back(ParseStep(ToValue(node, budget), options));
   } catch (const ParseError& e) {
     error = Where(file, e.mark.known() ? e.mark : meta::Mark{1, 1}) + ": " + e.message;
     return false;

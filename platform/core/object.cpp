@@ -119,6 +119,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
                                        ps.y != 0 ? scale.y / ps.y : scale.y,
                                        ps.z != 0 ? scale.z / ps.z : scale.z));
   }
+  // Removal walks the destroyed subtrees as they are at the end of the frame: an object moved
+  // into one is destroyed with it (before it can wake there), and a destroyed one moved out is
+  // still removed.
+  if (parent != nullptr && parent->destroyed_ && !destroyed_) {
+    world_->Destroy(*this);
+  } else if (destroyed_ && !removing_) {
+    world_->destroyQueue_.push_back(this);
+  }
   world_->HierarchyChanged(*this);
 }
 

@@ -52,7 +52,8 @@ class GameObject {
   size_t childCount() const { return children_.size(); }
   GameObject* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   // Moves the object under `parent` (nullptr: a root), keeping its world position, rotation and
-  // scale unless `keepWorld` is false.
+  // scale unless `keepWorld` is false. Moved under a destroyed parent, it is destroyed with it;
+  // a destroyed object moved anywhere is still removed at the end of the frame.
   void SetParent(GameObject* parent, bool keepWorld = true);
   int depth() const;
   // "/Root/Child/Grandchild".

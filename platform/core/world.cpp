@@ -79,6 +79,11 @@ GameObject& World::NewObject(std::string name, GameObject* parent) {
     roots_.push_back(&o);
   }
   o.activeInHierarchy_ = !o.isTemplate_ && (parent == nullptr || parent->activeInHierarchy_);
+  // Made under a destroyed object (a copy dropped by an OnDestroy): it goes with its parent.
+  if (parent != nullptr && parent->destroyed_) {
+    o.destroyed_ = true;
+    destroyQueue_.push_back(&o);
+  }
   return o;
 }
 
@@ -233,9 +238,11 @@ void World::SetInHierarchy(GameObject& o, bool parentActive) {
   const bool now = parentActive && o.activeSelf_ && !o.isTemplate_;
   if (now == o.activeInHierarchy_) return;
   o.activeInHierarchy_ = now;
+  // A hook below may flip the object back (an OnEnable that hides it): the nested change has
+  // then done the rest, so stop, and let the children follow the state it left.
   if (!o.destroyed_) {
     if (now) {
-      for (size_t i = 0; i < o.components_.size(); ++i) {
+      for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) {
         Component& c = *o.components_[i];
         if (!c.awoken_) {
           if (batchDepth_ == 0) Wake(c);
@@ -244,11 +251,24 @@ void World::SetInHierarchy(GameObject& o, bool parentActive) {
         }
       }
     } else {
-      for (auto& c : o.components_) DisableIfEnabled(*c);
-      for (auto& [phase, s] : systems_) s->OnObjectDisabled(o);
+      for (size_t i = 0; i < o.components_.size() && !o.activeInHierarchy_; ++i)
+        DisableIfEnabled(*o.components_[i]);
+      if (!o.activeInHierarchy_)
+        for (auto& [phase, s] : systems_) s->OnObjectDisabled(o);
     }
   }
-  for (size_t i = 0; i < o.children_.size(); ++i) SetInHierarchy(*o.children_[i], now);
+  // A hook may also move children in or out (one leaving its parent as it is shown): go on after
+  // the child just done, wherever it is now. A child seen twice is left as it is the second time.
+  for (size_t i = 0; i < o.children_.size();) {
+    GameObject* child = o.children_[i];
+    SetInHierarchy(*child, o.activeInHierarchy_);
+    if (i < o.children_.size() && o.children_[i] == child) {
+      ++i;
+    } else if (auto it = std::find(o.children_.begin(), o.children_.end(), child);
+               it != o.children_.end()) {
+      i = static_cast<size_t>(it - o.children_.begin()) + 1;
+    }  // else it left, and the next child has moved down to i
+  }
 }
 
 // --- the frame ---
@@ -306,10 +326,13 @@ void World::RunFixedSteps() {
 }
 
 void World::FireTimedDestroys() {
+  // The slack routines and tweens allow too (0.1 ms): frame times are floats, and 50 frames of
+  // 1/50 s sum to a hair under the second they stand for.
+  constexpr double kSlack = 1e-4;
   for (size_t i = 0; i < timedDestroys_.size();) {
     PendingDestroy& p = timedDestroys_[i];
     GameObject* o = p.object.Get();
-    if (o == nullptr || time_ + 1e-9 >= p.at) {
+    if (o == nullptr || time_ + kSlack >= p.at) {
       if (o != nullptr) Destroy(*o);
       timedDestroys_[i] = timedDestroys_.back();
       timedDestroys_.pop_back();

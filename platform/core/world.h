@@ -63,13 +63,15 @@ class World {
   // A new active object (under `parent`, or a root). Components added to it wake at once.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
   // Copies `original` and its subtree (see Ref for how references are redirected). The copy
-  // keeps the original's local transform under `parent`; it wakes at once.
+  // keeps the original's local transform under `parent`; it wakes at once (unless `parent` is
+  // destroyed: then it is destroyed with it and never wakes).
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, const glm::vec3& position,
                           const glm::quat& rotation, GameObject* parent = nullptr);
   // Marks the object and its subtree; they are removed at the end of the frame.
   void Destroy(GameObject& object);
-  // Destroys the object after `seconds` of game time.
+  // Destroys the object at the end of the first frame by which `seconds` of game time have
+  // passed (within 0.1 ms, as a routine's Wait counts them).
   void Destroy(GameObject& object, float seconds);
 
   // While a batch is open (scene load), components added do not wake; closing the batch wakes

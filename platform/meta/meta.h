@@ -21,7 +21,7 @@
 //   }
 //
 // Field kinds come from the member's C++ type:
-//   bool; any integer type (range-checked); float, double; std::string;
+//   bool; any integer type (range-checked); float (range-checked), double; std::string;
 //   glm::vec2, vec3, vec4 (a vec4 also takes a colour "#rrggbb" / "#rrggbbaa" or [r, g, b]);
 //   glm::quat (written and dumped as Euler degrees [x, y, z]);
 //   enums named once with meta::Enum<E>("E", {{"NAME", E::NAME}, ...}) (names or numbers in; names

@@ -1,6 +1,7 @@
 #include <cxxabi.h>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/transform.h"
 #include "platform/meta/meta.h"
@@ -86,6 +87,16 @@ bool ReadNumber(const Value& v, double& out, Error& e) {
   return true;
 }
 
+bool ReadFloat(const Value& v, float& out, Error& e) {
+  double d = 0;
+  if (!ReadNumber(v, d, e)) return false;
+  // Converted as it is, a bigger number would land in the field as an infinity.
+  if (std::fabs(d) > std::numeric_limits<float>::max())
+    return Fail(v, e, "the number " + v.ToJson() + " is out of range for a float");
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool ReadString(const Value& v, std::string& out, Error& e) {
   if (v.isNull()) {
     out.clear();
@@ -107,12 +118,10 @@ bool ReadFloats(const Value& v, int n, bool color, float* out, Error& e) {
     return Fail(v, e, "expected " + want + ", got " + std::to_string(items.size()) + " entries");
   if (color) out[3] = 1.0f;
   for (size_t i = 0; i < items.size(); ++i) {
-    double d = 0;
-    if (!ReadNumber(items[i], d, e)) {
+    if (!ReadFloat(items[i], out[i], e)) {
       PrefixField(e, IndexLabel(i));
       return false;
     }
-    out[i] = static_cast<float>(d);
   }
   return true;
 }

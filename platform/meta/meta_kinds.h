@@ -24,6 +24,8 @@ namespace cb::meta::detail {
 bool ReadBool(const Value& v, bool& out, Error& e);
 bool ReadInt(const Value& v, int64_t min, int64_t max, int64_t& out, Error& e);
 bool ReadNumber(const Value& v, double& out, Error& e);
+// A number that fits a float (finite, and no bigger than the largest float).
+bool ReadFloat(const Value& v, float& out, Error& e);
 bool ReadString(const Value& v, std::string& out, Error& e);
 // `n` numbers into out[0..n); a vec4 (`color`) also takes "#rrggbb[aa]" and 3 numbers (alpha 1).
 bool ReadFloats(const Value& v, int n, bool color, float* out, Error& e);
@@ -243,10 +245,14 @@ void ScalarDesc(TypeDesc& d) {
         return Value::Float(static_cast<double>(x));
     };
     d.set = [](void* p, const Value& v, Resolver&, Error& e) {
-      double x = 0;
-      if (!ReadNumber(v, x, e)) return false;
-      *static_cast<T*>(p) = static_cast<T>(x);
-      return true;
+      if constexpr (std::is_same_v<T, float>) {
+        return ReadFloat(v, *static_cast<T*>(p), e);
+      } else {
+        double x = 0;
+        if (!ReadNumber(v, x, e)) return false;
+        *static_cast<T*>(p) = static_cast<T>(x);
+        return true;
+      }
     };
   } else if constexpr (std::is_same_v<T, std::string>) {
     d.kind = K::String;

@@ -146,10 +146,18 @@ void RoutineSystem::BeginPolledWait(uint32_t slot, std::coroutine_handle<> resum
   Queue(slot, resume, 0.0, poll, awaiter);
 }
 
-bool RoutineSystem::Due(const PendingWait& wait, double now, uint64_t frame) const {
+bool RoutineSystem::Due(const PendingWait& wait, double now, uint64_t frame) {
   if (wait.frame >= frame) return false;  // never in the frame the wait began
-  if (wait.poll != nullptr) return wait.poll(wait.awaiter);
-  return now >= wait.due;
+  if (wait.poll == nullptr) return now >= wait.due;
+  // The predicate lives in the routine's frame and may end its own routine (destroy or hide the
+  // owner, stop it): as during a step, that only marks it, and it ends once the call is over.
+  slots_[wait.slot].running = true;
+  const bool over = wait.poll(wait.awaiter);
+  Slot& s = slots_[wait.slot];  // the call may have started routines, so the table may have moved
+  s.running = false;
+  if (!s.stopRequested) return over;
+  Finish(wait.slot);
+  return false;
 }
 
 void RoutineSystem::Frame(float /*dt*/) {
@@ -166,7 +174,6 @@ void RoutineSystem::Frame(float /*dt*/) {
       waiting_[keep++] = w;
       continue;
     }
-    // A predicate may have stopped its own routine.
     if (Live(w.slot, w.generation)) Resume(w.slot);
   }
   waiting_.resize(keep);

@@ -70,7 +70,8 @@ class RoutineSystem final : public WorldSystem {
   bool Live(uint32_t slot, uint32_t generation) const;
   void Resume(uint32_t slot);
   void Finish(uint32_t slot);
-  bool Due(const PendingWait& wait, double now, uint64_t frame) const;
+  // Polls a predicate (which may end its routine: then false).
+  bool Due(const PendingWait& wait, double now, uint64_t frame);
   void StopSlot(uint32_t slot);
   void Queue(uint32_t slot, std::coroutine_handle<> resume, double due, detail::PollFn poll,
              void* awaiter);

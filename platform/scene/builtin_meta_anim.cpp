@@ -26,7 +26,9 @@ bool SetParameter(Animator& a, std::string_view name, const meta::Value& v, meta
     return false;
   }
   if (v.isNumber()) {
-    a.SetFloat(name, static_cast<float>(v.AsNumber()));
+    float value = 0;
+    if (!meta::detail::ReadFloat(v, value, e)) return false;
+    a.SetFloat(name, value);
   } else if (v.isBool() && p != nullptr && p->kind == AnimatorParamKind::Trigger) {
     v.AsBool() ? a.SetTrigger(name) : a.ResetTrigger(name);
   } else if (v.isBool()) {

@@ -53,7 +53,7 @@ SceneLoad LoadScene(World& world, MaterialLibrary& materials, std::string_view t
   if (!ParseYaml(text, file, root, result.errors)) return result;
   scene::SceneDoc doc;
   try {
-    scene::ParseScene(root, file, doc, result.errors);
+    scene::ParseScene(root, file, text.size(), doc, result.errors);
     if (result.ok()) scene::CheckTemplates(doc, file, result.errors);
   } catch (const YAML::Exception& e) {
     result.errors.push_back({file, MarkOf(e.mark), "", "", "YAML: " + e.msg});

@@ -3,6 +3,8 @@
 // For: building the level and its templates from data; every value goes through the meta registry
 // (platform/meta), so a scene can set any registered field of any registered component.
 // Not for: saving (scenes are authored, never written back) or loading while the game runs.
+// Limits: 100,000 objects once templates are expanded; values nested 64 deep; YAML aliases may
+// repeat at most 100,000 values in all. A file past them is refused with an error.
 //
 // Format:
 //   materials: {Name: {color: [r, g, b, a] | "#rrggbb", texture: path}}

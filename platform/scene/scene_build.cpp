@@ -66,10 +66,16 @@ class Builder {
     return nullptr;
   }
 
-  GameObject* Expand(const ObjectDoc& doc, GameObject* parent, GameObject* scope,
-                     bool templateRoot, int depth) {
+  GameObject* Expand(const ObjectDoc& doc, GameObject* parent, GameObject* scope, bool templateRoot,
+                     int depth) {
     if (depth > kMaxExpansion) {
       Error(doc.mark, parent, "template", "templates are nested too deeply");
+      return nullptr;
+    }
+    if (++expanded_ > kMaxSceneObjects) {
+      if (expanded_ == kMaxSceneObjects + 1)
+        Error(doc.mark, parent, "template",
+              "templates expand to more than " + std::to_string(kMaxSceneObjects) + " objects");
       return nullptr;
     }
     GameObject* o = nullptr;
@@ -156,6 +162,7 @@ class Builder {
   const std::string& file_;
   std::vector<SceneError>& errors_;
   std::vector<Pending> pending_;
+  size_t expanded_ = 0;  // objects made so far, templates expanded
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ constexpr int kMaxDepth = 64;  // nesting of children; deeper is surely a mistak
 struct Parser {
   const std::string& file;
   std::vector<SceneError>& errors;
+  size_t valueBudget = kMaxYamlExtraValues;  // shared by every value of the file
+  size_t objects = 0;  // parsed so far, aliases counted every time they repeat
 
   void Error(meta::Mark mark, std::string object, std::string field, std::string message) {
     if (errors.size() < kMaxErrors)
@@ -25,7 +27,7 @@ struct Parser {
                const std::string& field) {
     std::string error;
     meta::Mark where;
-    if (YamlToValue(node, out, error, where)) return true;
+    if (YamlToValue(node, out, error, where, &valueBudget)) return true;
     Error(where, object, field, error);
     return false;
   }
@@ -101,7 +103,13 @@ void Parser::Objects(const YAML::Node& node, const std::string& parentPath,
     return;
   }
   for (const YAML::Node& item : node) {
-    if (full()) return;
+    if (full() || objects > kMaxSceneObjects) return;
+    if (++objects > kMaxSceneObjects) {
+      Error(MarkOf(item), parentPath, "",
+            "the scene has more than " + std::to_string(kMaxSceneObjects) +
+                " objects (aliases that repeat objects?)");
+      return;
+    }
     out.emplace_back();
     Object(item, parentPath, out.back(), depth);
   }
@@ -256,9 +264,9 @@ struct TemplateChecker {
 
 }  // namespace
 
-void ParseScene(const YAML::Node& root, const std::string& file, SceneDoc& out,
+void ParseScene(const YAML::Node& root, const std::string& file, size_t textBytes, SceneDoc& out,
                 std::vector<SceneError>& errors) {
-  Parser p{file, errors};
+  Parser p{file, errors, YamlValueBudget(textBytes)};
   if (!root.IsMap()) {
     const meta::Mark m = MarkOf(root);
     p.Error(m.known() ? m : meta::Mark{1, 1}, "", "",
@@ -283,8 +291,7 @@ void ParseScene(const YAML::Node& root, const std::string& file, SceneDoc& out,
   }
 }
 
-void CheckTemplates(const SceneDoc& doc, const std::string& file,
-                    std::vector<SceneError>& errors) {
+void CheckTemplates(const SceneDoc& doc, const std::string& file, std::vector<SceneError>& errors) {
   Parser p{file, errors};
   for (size_t i = 0; i < doc.templates.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {

@@ -14,6 +14,10 @@
 
 namespace cb::scene {
 
+// The most objects a scene may hold, counted after templates are expanded; more is taken for a
+// hostile file (a template of templates of templates...), not a level.
+inline constexpr size_t kMaxSceneObjects = 100'000;
+
 struct FieldDoc {
   std::string key;    // as written: "position", "radius"
   std::string field;  // the registered field: "localPosition", "radius"
@@ -46,13 +50,12 @@ struct SceneDoc {
   std::vector<ObjectDoc> objects;
 };
 
-// Parses a whole document. Errors go to `errors` (at most a few dozen); the doc is usable only
-// when none were added.
-void ParseScene(const YAML::Node& root, const std::string& file, SceneDoc& out,
+// Parses a whole document of `textBytes` bytes. Errors go to `errors` (at most a few dozen); the
+// doc is usable only when none were added.
+void ParseScene(const YAML::Node& root, const std::string& file, size_t textBytes, SceneDoc& out,
                 std::vector<SceneError>& errors);
 
 // Errors that need the whole doc: duplicate template names, unknown or cyclic `template:`.
-void CheckTemplates(const SceneDoc& doc, const std::string& file,
-                    std::vector<SceneError>& errors);
+void CheckTemplates(const SceneDoc& doc, const std::string& file, std::vector<SceneError>& errors);
 
 }  // namespace cb::scene

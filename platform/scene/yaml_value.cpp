@@ -65,45 +65,73 @@ meta::Mark MarkOf(const YAML::Node& node) {
   return MarkOf(node.Mark());
 }
 
-bool YamlToValue(const YAML::Node& node, meta::Value& out, std::string& error, meta::Mark& where) {
-  switch (node.Type()) {
-    case YAML::NodeType::Scalar:
-      out = Scalar(node);
-      break;
-    case YAML::NodeType::Sequence:
-      out = meta::Value::MakeList();
-      for (const YAML::Node& item : node) {
-        meta::Value v;
-        if (!YamlToValue(item, v, error, where)) return false;
-        out.Push(std::move(v));
-      }
-      break;
-    case YAML::NodeType::Map:
-      out = meta::Value::MakeMap();
-      for (const auto& kv : node) {
-        if (!kv.first.IsScalar()) {
-          error = "a key must be a plain name";
-          where = MarkOf(kv.first);
-          return false;
-        }
-        if (out.Find(kv.first.Scalar()) != nullptr) {
-          error = "the key '" + kv.first.Scalar() + "' is given twice";
-          where = MarkOf(kv.first);
-          return false;
-        }
-        meta::Value v;
-        if (!YamlToValue(kv.second, v, error, where)) return false;
-        if (!v.mark.known()) v.mark = MarkOf(kv.first);
-        out.Set(kv.first.Scalar(), std::move(v));
-      }
-      break;
-    default:
-      out = meta::Value();
-      break;
+namespace {
+
+struct Converter {
+  std::string& error;
+  meta::Mark& where;
+  size_t& budget;
+
+  bool Refuse(const YAML::Node& node, std::string message) {
+    error = std::move(message);
+    where = MarkOf(node);
+    return false;
   }
-  const meta::Mark m = MarkOf(node);
-  if (m.known()) out.mark = m;
-  return true;
+
+  bool Convert(const YAML::Node& node, meta::Value& out, int depth) {
+    if (depth > kMaxYamlDepth)
+      return Refuse(node, "values are nested more than " + std::to_string(kMaxYamlDepth) +
+                              " deep (does an alias refer to the node it is in?)");
+    if (budget == 0)
+      return Refuse(node, "aliases blow the file up past its limit of values (one a byte, and " +
+                              std::to_string(kMaxYamlExtraValues) + " more)");
+    --budget;
+    switch (node.Type()) {
+      case YAML::NodeType::Scalar:
+        out = Scalar(node);
+        break;
+      case YAML::NodeType::Sequence:
+        out = meta::Value::MakeList();
+        for (const YAML::Node& item : node) {
+          meta::Value v;
+          if (!Convert(item, v, depth + 1)) return false;
+          out.Push(std::move(v));
+        }
+        break;
+      case YAML::NodeType::Map:
+        if (!ConvertMap(node, out, depth)) return false;
+        break;
+      default:
+        out = meta::Value();
+        break;
+    }
+    const meta::Mark m = MarkOf(node);
+    if (m.known()) out.mark = m;
+    return true;
+  }
+
+  bool ConvertMap(const YAML::Node& node, meta::Value& out, int depth) {
+    out = meta::Value::MakeMap();
+    for (const auto& kv : node) {
+      if (!kv.first.IsScalar()) return Refuse(kv.first, "a key must be a plain name");
+      if (out.Find(kv.first.Scalar()) != nullptr)
+        return Refuse(kv.first, "the key '" + kv.first.Scalar() + "' is given twice");
+      meta::Value v;
+      if (!Convert(kv.second, v, depth + 1)) return false;
+      if (!v.mark.known()) v.mark = MarkOf(kv.first);
+      out.Set(kv.first.Scalar(), std::move(v));
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool YamlToValue(const YAML::Node& node, meta::Value& out, std::string& error, meta::Mark& where,
+                 size_t* budget) {
+  size_t own = kMaxYamlExtraValues;
+  Converter converter{error, where, budget != nullptr ? *budget : own};
+  return converter.Convert(node, out, 0);
 }
 
 }  // namespace cb

@@ -13,6 +13,11 @@ bool Button::Click() {
     Logf("{}: Button's click target is gone", gameObject().path());
     return false;
   }
+  // Nothing in the template library has woken, and nothing may run there (tweens assert on it).
+  if (target->isTemplate()) {
+    Logf("{}: Button's click target {} is a template", gameObject().path(), target->path());
+    return false;
+  }
   const std::string_view binding = onClick.method;
   const size_t dot = binding.find('.');
   if (dot == std::string_view::npos) {
