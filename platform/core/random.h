@@ -15,7 +15,7 @@ class Random {
   uint32_t NextU32();
   // [min, max) for integers; min when max <= min.
   int Range(int min, int max);
-  // [min, max] for floats.
+  // [min, max) for floats.
   float Range(float min, float max);
   // [0, 1).
   float Value();

@@ -274,7 +274,9 @@ void World::SetInHierarchy(GameObject& o, bool parentActive) {
 // --- the frame ---
 
 void World::Step(float frameSeconds) {
-  frameSeconds = std::clamp(frameSeconds, 0.0f, kMaxFrameSeconds);
+  // A NaN frame (a broken clock) counts as no time rather than poisoning game time.
+  if (!(frameSeconds > 0.0f)) frameSeconds = 0.0f;
+  frameSeconds = std::min(frameSeconds, kMaxFrameSeconds);
   time_ += frameSeconds;
   deltaTime_ = frameSeconds;
   ++frameCount_;

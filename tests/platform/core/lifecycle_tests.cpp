@@ -2,6 +2,7 @@
 // first activation, the frame order of the hooks, and deferred destruction.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,14 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameDeepestFirst) {
                                       "mid.OnDestroy", "root.OnDisable", "root.OnDestroy"}));
   EXPECT_FALSE(ref);
   EXPECT_EQ(world.Find("/Root"), nullptr);
+}
+
+TEST_F(LifecycleTest, ABrokenFrameTimeAddsNoTime) {
+  world.Step(std::numeric_limits<float>::quiet_NaN());
+  world.Step(-1.0f);
+  EXPECT_EQ(world.timeExact(), 0.0);
+  world.Step(10.0f);
+  EXPECT_NEAR(world.timeExact(), World::kMaxFrameSeconds, 1e-6) << "a stall counts as 1/3 s";
 }
 
 TEST_F(LifecycleTest, TimedDestroyWaitsForGameTime) {
