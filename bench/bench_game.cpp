@@ -4,6 +4,7 @@
 // the HUD's managers idle. allocs_per_frame is 0 after warm-up.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "bench/bench_support.h"
@@ -307,6 +308,64 @@ void BM_DispatchFrame(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_DispatchFrame)->Unit(benchmark::kMicrosecond);
+
+// Walks the guard round a circle of `radius` metres about the origin, `speed` radians a second.
+class Circler : public ComponentT<Circler> {
+ public:
+  static constexpr std::string_view kTypeName = "Circler";
+  float radius = 6.0f;  // [m]
+  float speed = 0.5f;   // [rad/s]
+  float angle = 0.0f;   // [rad]
+  void Update() override {
+    angle += speed * world().deltaTime();
+    transform().SetPosition({radius * std::cos(angle), 0.0f, radius * std::sin(angle)});
+  }
+};
+
+// The guard's two following loops in the stack fixture: the guard walks a circle and eight
+// inmates follow it, four in NpcManager's prisoners and four in PlayerController's
+// workingPrisoners, each given the guard's position every frame. allocs_per_frame is 0 after
+// warm-up.
+void BM_LeadingFrame(benchmark::State& state) {
+  RegisterBuiltinTypes();
+  game::RegisterGameTypes();
+  const std::string save =
+      (std::filesystem::temp_directory_path() / "cellblock-bench-leading.db").string();
+  std::filesystem::remove(save);
+  StoreOpenResult opened = SettingsStore::Open(save);
+  SettingsStore& store = *opened.store;
+  store.SetInt("Objective 0", 1);
+  LiveInput input;
+  DesktopHaptics haptics;
+  RecordingAnalytics analytics;
+  MaterialLibrary materials;
+  World world;
+  world.Provide<SettingsStore>(&store);
+  world.Provide<Input>(&input);
+  world.Provide<Haptics>(&haptics);
+  world.Provide<Analytics>(&analytics);
+  const SceneLoad load =
+      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/stack.yaml");
+  if (!load.ok()) {
+    state.SkipWithError(load.Message().c_str());
+    return;
+  }
+  game::NpcManager& npcs = *game::NpcManager::instance;
+  game::PlayerController& guard = *game::PlayerController::instance;
+  const GameObject& original = *world.Find("/Inmate0");
+  npcs.prisoners.clear();
+  for (int i = 0; i < 8; ++i) {
+    GameObject& made = world.Instantiate(original, {-8.0f + 2.0f * static_cast<float>(i), 0, 12},
+                                         glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    auto* ai = made.GetComponent<game::AiController>();
+    ai->state = game::AiController::State::FOLLOWING;
+    (i < 4 ? npcs.prisoners : guard.workingPrisoners).emplace_back(ai);
+  }
+  guard.gameObject().AddComponent<Circler>();
+  for (int i = 0; i < 1600; ++i) world.Step(kFrameSeconds);  // two laps: the followers catch up
+  MeasureFrames(state, world);
+}
+BENCHMARK(BM_LeadingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench

@@ -28,11 +28,20 @@
 // the log. Each entry starts a routine of its own, so two quick visits to a rack can run two
 // takes at once.
 //
-// Leading and dressing inmates, hits, fights and carrying stones are this component's too
-// (LeadingPrisonersRoutine ... DropStoneRoutine), in stack_seams.cpp for now.
-// Per frame: "Carrying" on the guard's Animator (CheckAnimation). That and the take's polling
-// allocate nothing after warm-up (the log sink's handling of "Not Available" aside). Nothing is
-// stored: carried goods are lost when the game closes.
+// Leading and dressing inmates, hits and fights are in stack_leading.cpp: every frame whoever is
+// FOLLOWING in NpcManager's prisoners or PlayerController's workingPrisoners walks towards the
+// guard; the batch of new inmates follows together once droppedClothes reaches the length of
+// prisoners; a hit worker falls, and 1.5 s later is in prisoners (listed once, however often it was
+// touched meanwhile), FOLLOWING, with the guard LEADING_PRISONERS; a fight touched while canBeHit
+// ends, the inmate walking back 1.7 s later.
+//
+// Stones are in stack_stones.cpp: a touched stone hops onto the pile in 0.2 s (listed in
+// stoneStack when it lands); at the grinder one stone goes every 0.25 s while DROPPING, each making
+// one note, and the unloading's end announces objective 10.
+//
+// Per frame: "Carrying" on the guard's Animator (CheckAnimation) and the two following loops. They
+// and the take's polling allocate nothing after warm-up (the log sink's handling of "Not
+// Available" aside). Nothing is stored: carried goods are lost when the game closes.
 // One per scene (the guard), reached through `instance`.
 #pragma once
 
@@ -91,13 +100,13 @@ class StackController : public ComponentT<StackController> {
   // Hides the guard's arrow once objective 10 has been announced on this installation.
   void TurnOffPanel();
 
-  // Leading inmates (stack_seams.cpp).
+  // Leading inmates (stack_leading.cpp).
   Routine LeadingPrisonersRoutine();
   Routine LeadingWorkersRoutine();
   void ChangePrisoner(Ref<AiController> ai);
   Routine HitRoutine(Ref<AiController> ai);
   Routine FightResolve(Ref<NpcPrisoner> trigger);
-  // Carrying stones (stack_seams.cpp).
+  // Carrying stones (stack_stones.cpp).
   Routine PickStoneRoutine(Ref<GameObject> other);
   Routine DropStoneRoutine(Ref<StoneGrinder> grinder);
 
@@ -133,6 +142,13 @@ class StackController : public ComponentT<StackController> {
   bool TakeDone(const GenerateScript& gen) const;
   // One item onto `ai` (the rest of DroppingRoutine's first step).
   void ThrowOnto(ProductScript& item, AiController& ai);
+  // HitRoutine's two halves: the fall, and getting up in the guard's charge.
+  void KnockDown(AiController& ai);
+  void TakeIntoCharge(AiController& ai);
+  // DropStoneRoutine's test for another pass (drops entries of stones that are gone first).
+  bool UnloadingGoesOn();
+  // A stone at the grinder's mouth moves in; when it arrives the grinder shakes and makes a note.
+  void SendIntoGrinder(GameObject& stone, StoneGrinder& grinder);
 };
 
 }  // namespace cb::game

@@ -216,7 +216,7 @@ TEST_F(StackTest, AHandedItemLeavesTheStackAtOnceAndLowersTheTopWhenItLands) {
   EXPECT_FALSE(top) << "gone once it landed";
   EXPECT_LT(glm::distance(stack().currentPosition, glm::vec3(0, 0.4f, 0)), 1e-5f);
   EXPECT_EQ(npcs().spawnQuantity, wanted - 1);
-  EXPECT_EQ(haptics.Count(HapticImpact::Light), 1u);
+  EXPECT_EQ(haptics.Count(HapticImpact::Light), 2u) << "the landing and the dressing";
   Run(0.2f);
   EXPECT_LT(
       glm::distance(stack().playerStack.back()->transform().localPosition(), glm::vec3(0, 0.6f, 0)),
@@ -331,8 +331,9 @@ TEST_F(StackTest, ThePileEntryPaysTheGrinderOut) {
 }
 
 TEST_F(StackTest, AStoneIsTouchedOnceAndAsksForObjective8WhileTheTutorialRuns) {
+  const Collider& stone = Get<Collider>("/Stone");  // picked up, it moves under the guard
   MoveGuardTo("/Stone");
-  EXPECT_FALSE(Get<Collider>("/Stone").enabled());
+  EXPECT_FALSE(stone.enabled());
   EXPECT_EQ(store().GetInt("canShowTutorial", 0), 1);
   EXPECT_TRUE(Announced(8));
   EXPECT_EQ(game::ObjectiveManager::instance->currentObjectiveIndex, 8);
@@ -340,8 +341,9 @@ TEST_F(StackTest, AStoneIsTouchedOnceAndAsksForObjective8WhileTheTutorialRuns) {
 
 TEST_F(StackTest, AStoneWithTheTutorialHiddenAsksForNothing) {
   Object("/Tutorial").SetActive(false);
+  const Collider& stone = Get<Collider>("/Stone");
   MoveGuardTo("/Stone");
-  EXPECT_FALSE(Get<Collider>("/Stone").enabled());
+  EXPECT_FALSE(stone.enabled());
   EXPECT_FALSE(store().HasKey("canShowTutorial"));
   EXPECT_FALSE(Announced(8));
 }

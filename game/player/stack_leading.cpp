@@ -1,0 +1,148 @@
+// The guard's work on inmates in person: the two following loops (whoever is FOLLOWING in one of
+// the two lists walks towards the guard every frame), dressing a new inmate when its clothes land,
+// waking a resting worker with a hit, and breaking up a yard fight.
+#include <algorithm>
+
+#include "game/inmates/ai_controller.h"
+#include "game/inmates/npc_manager.h"
+#include "game/inmates/npc_prisoner.h"
+#include "game/player/player_controller.h"
+#include "game/player/stack_controller.h"
+#include "game/tutorial/objective_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/collider.h"
+#include "platform/scene/renderer.h"
+#include "platform/services/haptics.h"
+#include "platform/tween/tween.h"
+
+namespace cb::game {
+namespace {
+
+constexpr int kObjectiveBatchDressed = 4;
+constexpr int kObjectiveHit = 10;
+constexpr float kDressSpinSeconds = 0.3f;
+constexpr float kHitSeconds = 1.5f;             // the worker lies on the floor this long
+constexpr float kFightSeconds = 1.7f;           // the yard inmate lies on the floor this long
+constexpr float kWokenStoppingDistance = 2.0f;  // [m]
+
+void LightPulse(Component& on) {
+  if (Haptics* haptics = on.world().Find<Haptics>()) haptics->LightImpact();
+}
+
+void Show(const Ref<GameObject>& object, bool shown) {
+  if (GameObject* o = object.Get()) o->SetActive(shown);
+}
+
+// Sends every FOLLOWING inmate of `list` towards `target`; entries of inmates that are gone are
+// skipped (their owners take them off the list).
+void Lead(const std::vector<Ref<AiController>>& list, glm::vec3 target) {
+  for (const Ref<AiController>& entry : list) {
+    AiController* ai = entry.Get();
+    if (ai == nullptr || ai->state != AiController::State::FOLLOWING) continue;
+    if (NavAgent* agent = ai->navAgent.Get()) agent->SetDestination(target);
+  }
+}
+
+}  // namespace
+
+Routine StackController::LeadingPrisonersRoutine() {
+  for (;;) {
+    // Looked up each frame rather than held: the manager may come or go while the guard lives.
+    if (const NpcManager* npcs = NpcManager::instance)
+      Lead(npcs->prisoners, transform().position());
+    co_await NextFrame();
+  }
+}
+
+Routine StackController::LeadingWorkersRoutine() {
+  for (;;) {
+    if (const PlayerController* guard = pc.Get())
+      Lead(guard->workingPrisoners, transform().position());
+    co_await NextFrame();
+  }
+}
+
+void StackController::ChangePrisoner(Ref<AiController> ai) {
+  AiController* inmate = ai.Get();
+  if (inmate == nullptr) return;
+  LightPulse(*this);
+  droppedClothes += 1;
+  Show(inmate->smokeParticles, true);
+  Tweens::Rotate(inmate->gameObject(), glm::vec3(0.0f, 360.0f, 0.0f), kDressSpinSeconds,
+                 RotateMode::Beyond360)
+      .SetRelative()
+      .SetEase(Ease::OutQuad);
+  Show(inmate->cap, true);
+  if (Renderer* body = inmate->character.Get()) body->material = inmate->orange;
+  NpcManager* npcs = NpcManager::instance;
+  if (npcs == nullptr || static_cast<size_t>(droppedClothes) != npcs->prisoners.size()) return;
+  AnnounceObjective(kObjectiveBatchDressed, true);
+  for (const Ref<AiController>& entry : npcs->prisoners) {
+    if (AiController* dressed = entry.Get()) {
+      dressed->canGoToPrison = true;
+      dressed->state = AiController::State::FOLLOWING;
+    }
+  }
+  droppedClothes = 0;
+  npcs->currentQueueIndex = 0;
+}
+
+// The hit itself: the worker falls and stops where it is.
+void StackController::KnockDown(AiController& ai) {
+  if (Collider* own = ai.prisonTrigger.Get()) own->SetEnabled(false);
+  if (NavAgent* agent = ai.navAgent.Get()) agent->ResetPath();
+  if (PlayerController* guard = pc.Get())
+    if (Animator* animator = guard->animator.Get()) animator->SetTrigger("Hit");
+  if (Animator* animator = ai.animator.Get()) animator->SetTrigger("Fall");
+  Show(ai.sleepParticles, false);
+  LightPulse(*this);
+}
+
+// The worker gets up in the guard's charge.
+void StackController::TakeIntoCharge(AiController& ai) {
+  if (Animator* animator = ai.animator.Get()) animator->SetBool("Resting", false);
+  NavAgent* agent = ai.navAgent.Get();
+  if (agent != nullptr) agent->SetEnabled(true);
+  if (NpcManager* npcs = NpcManager::instance) {
+    // Two hits within the fall would list the worker twice and count it twice at the cell door.
+    const bool listed = std::ranges::any_of(
+        npcs->prisoners, [&](const Ref<AiController>& entry) { return entry.Get() == &ai; });
+    if (!listed) npcs->prisoners.emplace_back(&ai);
+    ai.gameObject().SetParent(&npcs->gameObject(), true);
+  }
+  if (agent != nullptr) agent->stoppingDistance = kWokenStoppingDistance;
+  ai.state = AiController::State::FOLLOWING;
+  SetState(PLAYERSTATE::LEADING_PRISONERS);
+  ai.gotHit = true;
+  Log("Prisoner Hit");
+  AnnounceObjective(kObjectiveHit, true);
+}
+
+Routine StackController::HitRoutine(Ref<AiController> ai) {
+  if (!ai || ai->gotHit) co_return;
+  KnockDown(*ai);
+  co_await Wait(kHitSeconds);
+  if (AiController* woken = ai.Get()) TakeIntoCharge(*woken);
+}
+
+Routine StackController::FightResolve(Ref<NpcPrisoner> trigger) {
+  if (!trigger || !trigger->canBeHit) co_return;
+  LightPulse(*this);
+  trigger->canBeHit = false;
+  if (PlayerController* guard = pc.Get())
+    if (Animator* animator = guard->animator.Get()) animator->SetTrigger("Hit");
+  if (Animator* animator = trigger->gameObject().GetComponent<Animator>()) {
+    animator->SetBool("Fight", false);
+    animator->SetTrigger("Fall");
+  }
+  co_await Wait(kFightSeconds);
+  if (NpcPrisoner* inmate = trigger.Get()) inmate->GoToDestination();
+  if (TutorialRunning()) co_return;
+  if (const ObjectiveManager* tutorial = ObjectiveManager::instance) Show(tutorial->arrow, false);
+}
+
+}  // namespace cb::game
