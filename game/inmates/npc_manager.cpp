@@ -23,6 +23,7 @@ void NpcManager::OnDestroy() {
 
 void NpcManager::Start() {
   changeCameraOnce = true;
+  CheckUpgrades();
 }
 
 void NpcManager::SpawnBus() {

@@ -19,8 +19,9 @@
 // spot k (no wrapping) and the next work-queue number is lowered by one if above 0; on arrival the
 // kind's workers-out counter goes down. Rest arrays need at least the working limit's entries.
 //
-// Not for: the upgrade operations and hires (their fields sleepTime, workStamina and playerSpeed
-// live here with their start values, read by the inmates and the guard), per-inmate behaviour.
+// Upgrades and hires: their values, counts and operations are declared here and defined in
+// game/assistants/upgrades.cpp; the inmates read sleepTime and workStamina, the guard playerSpeed.
+// Not for: per-inmate behaviour, the assistants' own behaviour.
 // One per scene, reached through `instance` (set on creation, cleared when its object goes).
 #pragma once
 
@@ -31,18 +32,24 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/routine/routine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_elements.h"
 
 namespace cb::game {
 
 class AiController;
+struct PricedUpgrade;  // a row of the upgrade table (upgrades.cpp)
+struct AssistantHire;  // a row of the hire table (upgrades.cpp)
 
 class NpcManager : public ComponentT<NpcManager> {
  public:
   static constexpr std::string_view kTypeName = "NpcManager";
-  static constexpr float kBusDriveSeconds = 1.0f;  // in and out
-  static constexpr float kLetOutInterval = 0.5f;   // between two inmates [s]
-  static constexpr float kDepartDelay = 1.0f;      // after the last inmate [s]
-  static constexpr float kDepartedAfter = 0.5f;    // the guard may call again [s]
+  static constexpr float kBusDriveSeconds = 1.0f;    // in and out
+  static constexpr float kLetOutInterval = 0.5f;     // between two inmates [s]
+  static constexpr float kDepartDelay = 1.0f;        // after the last inmate [s]
+  static constexpr float kDepartedAfter = 0.5f;      // the guard may call again [s]
+  static constexpr float kCameraShotSeconds = 2.5f;  // a hire's camera shot [s]
+  static constexpr int32_t kMaxLevel = 3;            // of each priced upgrade
   static inline NpcManager* instance = nullptr;
 
   Ref<GameObject> prisonerTemplate;            // a worker inmate (root carries an AiController)
@@ -72,16 +79,52 @@ class NpcManager : public ComponentT<NpcManager> {
   bool canPlayerCheck = false;                     // the guard may hand clothes to new inmates
   bool changeCameraOnce = false;  // the next yard fight shows the alert and the fight camera
 
-  // Upgrade values (their operations belong to the upgrade panel); start values before any upgrade.
-  float sleepTime = 15.0f;    // a jailed inmate's sleep [s]
-  float workStamina = 10.0f;  // one work period [s]
+  // Upgrades and hires (game/assistants/upgrades.cpp). The values and counts are reloaded from
+  // the settings store on start and after every purchase, so the scene's values for them are
+  // overwritten; the defaults below are what an empty store gives.
+  // By panel index: 0 sleep time, 1 work stamina, 2 guard speed, 3-5 the three hires.
+  std::vector<Ref<Button>> upgradeButtons;
+  float stoneCrushSpeed = 1.0f;  // -0.3 per upgrade; read by nothing else yet
+  float sleepTime = 15.0f;       // a jailed inmate's sleep [s]
+  float workStamina = 10.0f;     // one work period [s]
   // The guard's speed factor: its velocity is deflection x playerSpeed x physics step [m/s].
   float playerSpeed = 500.0f;
+  Ref<GameObject> prisonAsst;        // hidden until hired
+  Ref<GameObject> fightAsst;         // hidden until hired
+  Ref<GameObject> stoneCollectAsst;  // hidden until hired
+  int32_t stoneCrushSpeedCount = 0;  // upgrades bought, 0 to 3
+  int32_t sleepTimeCount = 0;
+  int32_t workStaminaCount = 0;
+  int32_t playerSpeedCount = 0;
+  int32_t prisonAsstCount = 0;  // 1 once hired
+  int32_t fightAsstCount = 0;
+  int32_t stoneCollectAsstCount = 0;
+  std::vector<Ref<GameObject>> cameras;  // hire shots: 0 prison, 1 fight, 2 stone-collect assistant
+  std::vector<Ref<Label>> upgradeTexts;  // level labels, panel index 0 to 2
+  std::vector<Ref<Label>> buyPriceText;  // price labels, panel index 0 to 2
+  // Entry n: the price of an upgrade's purchase n + 1 (n < 3); entry 3 is shown at the cap.
+  std::vector<int32_t> buyPrice;
 
   // The gate's bus call (when both the guard's and this canSpawn are set).
   void SpawnBus();
   // Lets the inmates out of the bus; started by the bus's arrival only.
   Routine SpawnPrisoner();
+
+  // Reloads every upgrade value, count and hire from the store, disables the buttons at their
+  // cap, shows the capped level labels and redraws the prices.
+  void CheckUpgrades();
+  void UpgradePrices();  // price labels 0-2: the next purchase's price, in plain digits
+  // Panel buttons 0-2: refused at level 3 or unless cashAmount > the price.
+  void UpgradeSleepTime();
+  void UpgradeWorkStamina();
+  void UpgradePlayerSpeed();
+  void UpgradestoneCrushSpeed();  // free, no panel control
+  // Panel buttons 3-5: show the assistant, store its group's flag, show its camera shot.
+  void HirePrisonerAsst();
+  void HireFightAsst();
+  void HireStoneCollectAsst();
+  // Shows cameras[cameraIndex] for kCameraShotSeconds.
+  Routine ActivateCamera(int32_t cameraIndex);
 
   void Awake() override;
   void Start() override;
@@ -92,6 +135,10 @@ class NpcManager : public ComponentT<NpcManager> {
   void LetOutOne();
   void DriveBusOff();
   void BusGone();
+
+  void BuyUpgrade(const PricedUpgrade& u);
+  void HireAssistant(const AssistantHire& h);
+  bool PanelComplete() const;
 };
 
 }  // namespace cb::game

@@ -18,6 +18,11 @@ namespace {
 
 constexpr float kStepSpeed = 300.0f * 0.02f;  // playerSpeed 300 x the 0.02 s physics step
 
+// The guard's speed comes from the store on start (the speed upgrade's value, 500 when absent).
+void StoreSpeed300(SettingsStore& store) {
+  store.SetFloat("playerSpeed", 300.0f);
+}
+
 struct StickCase {
   const char* name;
   glm::vec2 stick;
@@ -34,6 +39,7 @@ class StickMoves : public GameTest, public ::testing::WithParamInterface<StickCa
 
 TEST_P(StickMoves, TheGuard) {
   const StickCase& c = GetParam();
+  StoreSpeed300(store());
   Load();
   Run(0.05f);
   RigidBody& body = Get<RigidBody>("/Guard");
@@ -66,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GameTest, ReleasingTheStickStopsButKeepsTheFacing) {
+  StoreSpeed300(store());
   Load();
   input.SetPointerHeld(true);
   Get<Joystick>("/Stick").SetInput({1, 0});
@@ -78,6 +85,7 @@ TEST_F(GameTest, ReleasingTheStickStopsButKeepsTheFacing) {
 }
 
 TEST_F(GameTest, TheSpeedFactorIsReadEveryStep) {
+  StoreSpeed300(store());
   Load();
   Get<Joystick>("/Stick").SetInput({0, 1});
   Run(0.05f);
