@@ -8,6 +8,7 @@ void RegisterGameTypes() {
   RegisterInmatesTypes();
   RegisterEconomyTypes();
   RegisterTutorialTypes();
+  RegisterAssistantsTypes();
 }
 
 }  // namespace cb::game

@@ -11,6 +11,7 @@ void RegisterPlayerTypes();
 void RegisterInmatesTypes();
 void RegisterEconomyTypes();
 void RegisterTutorialTypes();
+void RegisterAssistantsTypes();
 
 // All of the above.
 void RegisterGameTypes();
