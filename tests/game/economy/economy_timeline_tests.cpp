@@ -4,22 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 
 #include "app/sim/sim.h"
-#include "game/game_types.h"
-#include "platform/scene/scene.h"
-#include "tests/game/game_fixture.h"
+#include "tests/game/timeline_play.h"
 
 namespace cb::test {
 namespace {
-
-struct Played {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
 
 struct EconomyTimeline {
   const char* scene;
@@ -31,22 +22,7 @@ void PrintTo(const EconomyTimeline& c, std::ostream* os) {
 }
 
 Played Play(const ScratchDir& dir, const EconomyTimeline& c) {
-  sim::SimOptions o;
-  o.scene = GameFixturePath(std::string("scenes/") + c.scene);
-  o.save = dir.File("save.db");
-  o.timeline = GameFixturePath(std::string("timelines/") + c.timeline);
-  o.until = c.until;
-  o.registerTypes = [] {
-    RegisterBuiltinTypes();
-    game::RegisterGameTypes();
-  };
-  o.crashExits = false;
-  std::ostringstream out, err;
-  Played p;
-  p.status = sim::RunSim(o, out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
+  return PlayTimeline(dir, c.scene, c.timeline, c.until);
 }
 
 constexpr EconomyTimeline kGrinderPile{"grinder.yaml", "grinder_pile.yaml", 3.5};
@@ -56,9 +32,7 @@ class EconomyTimelines : public ::testing::TestWithParam<EconomyTimeline> {};
 
 TEST_P(EconomyTimelines, MeetTheirExpectations) {
   const ScratchDir dir;
-  const Played p = Play(dir, GetParam());
-  EXPECT_EQ(p.status, sim::kExitDone) << p.out << p.err;
-  EXPECT_EQ(p.out.find("\"expect\""), std::string::npos) << p.out;
+  ExpectAllMet(Play(dir, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Economy, EconomyTimelines, ::testing::Values(kGrinderPile, kSmallEffects),

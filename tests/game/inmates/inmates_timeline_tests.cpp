@@ -2,46 +2,18 @@
 // and two runs print the same.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "app/sim/sim.h"
-#include "game/game_types.h"
-#include "platform/scene/scene.h"
-#include "tests/game/game_fixture.h"
+#include "tests/game/timeline_play.h"
 
 namespace cb::test {
 namespace {
 
-struct Played {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Played PlayBus(const ScratchDir& dir) {
-  sim::SimOptions o;
-  o.scene = GameFixturePath("scenes/inmates.yaml");
-  o.save = dir.File("save.db");
-  o.timeline = GameFixturePath("timelines/inmates_bus.yaml");
-  o.until = 7.0;
-  o.registerTypes = [] {
-    RegisterBuiltinTypes();
-    game::RegisterGameTypes();
-  };
-  o.crashExits = false;
-  std::ostringstream out, err;
-  Played p;
-  p.status = sim::RunSim(o, out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
-}
-
 TEST(InmatesTimeline, TheGateCallsOneBusAndEveryRunIsTheSame) {
   const ScratchDir first, second;
-  const Played a = PlayBus(first);
-  const Played b = PlayBus(second);
+  const Played a = PlayTimeline(first, "inmates.yaml", "inmates_bus.yaml", 7.0);
+  const Played b = PlayTimeline(second, "inmates.yaml", "inmates_bus.yaml", 7.0);
   ASSERT_EQ(a.status, sim::kExitDone) << a.out << a.err;
   EXPECT_EQ(a.out.find("\"expect\""), std::string::npos) << a.out;
   EXPECT_NE(a.out.find("\"/Managers:NpcManager.bus\": \"/Bus\""), std::string::npos) << a.out;

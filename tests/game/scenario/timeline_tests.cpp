@@ -4,40 +4,16 @@
 
 #include <ostream>
 
-#include <sstream>
 #include <string>
 
 #include "app/sim/sim.h"
-#include "game/game_types.h"
-#include "platform/scene/scene.h"
-#include "tests/game/game_fixture.h"
+#include "tests/game/timeline_play.h"
 
 namespace cb::test {
 namespace {
 
-struct Played {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Played Play(const ScratchDir& dir, const std::string& timeline, double until) {
-  sim::SimOptions o;
-  o.scene = GameFixturePath("scenes/level.yaml");
-  o.save = dir.File("save.db");
-  o.timeline = GameFixturePath("timelines/" + timeline);
-  o.until = until;
-  o.registerTypes = [] {
-    RegisterBuiltinTypes();
-    game::RegisterGameTypes();
-  };
-  o.crashExits = false;
-  std::ostringstream out, err;
-  Played p;
-  p.status = sim::RunSim(o, out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
+Played Play(const ScratchDir& dir, const char* timeline, double until) {
+  return PlayTimeline(dir, "level.yaml", timeline, until);
 }
 
 struct TimelineCase {
@@ -52,9 +28,7 @@ class Timelines : public ::testing::TestWithParam<TimelineCase> {};
 
 TEST_P(Timelines, MeetTheirExpectations) {
   const ScratchDir dir;
-  const Played p = Play(dir, GetParam().file, GetParam().until);
-  EXPECT_EQ(p.status, sim::kExitDone) << p.out << p.err;
-  EXPECT_EQ(p.out.find("\"expect\""), std::string::npos) << p.out;
+  ExpectAllMet(Play(dir, GetParam().file, GetParam().until));
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, Timelines,
