@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "bench/bench_support.h"
+#include "bench/game_bench_world.h"
 #include "game/economy/buy_trigger.h"
 #include "game/economy/camera_look_at.h"
 #include "game/economy/liquid_anim.h"
@@ -26,40 +26,17 @@
 #include "platform/scene/joystick.h"
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
-#include "platform/services/analytics.h"
-#include "platform/services/haptics.h"
-#include "platform/services/input.h"
-#include "platform/store/settings_store.h"
 #include "platform/ui/ui_elements.h"
 
 namespace cb::bench {
 namespace {
 
 void BM_GuardFrame(benchmark::State& state) {
-  RegisterBuiltinTypes();
-  game::RegisterGameTypes();
-  const std::string save = (std::filesystem::temp_directory_path() / "cellblock-bench.db").string();
-  std::filesystem::remove(save);
-  StoreOpenResult opened = SettingsStore::Open(save);
-  SettingsStore& store = *opened.store;
-  store.SetInt("Objective 0", 1);  // no announcement during the measured frames
-  LiveInput input;
-  DesktopHaptics haptics;
-  RecordingAnalytics analytics;
-  MaterialLibrary materials;
-  World world;
-  world.Provide<SettingsStore>(&store);
-  world.Provide<Input>(&input);
-  world.Provide<Haptics>(&haptics);
-  world.Provide<Analytics>(&analytics);
-  const SceneLoad load =
-      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/level.yaml");
-  if (!load.ok()) {
-    state.SkipWithError(load.Message().c_str());
-    return;
-  }
+  GameBenchWorld fixture("level.yaml", "cellblock-bench.db");
+  if (!fixture.Loaded(state)) return;
+  World& world = fixture.world;
   world.Find("/Stick")->GetComponent<Joystick>()->SetInput({0.3f, 0.4f});
-  input.SetPointerHeld(true);
+  fixture.input.SetPointerHeld(true);
   game::ObjectiveManager::instance->currentObjectiveIndex = 7;
   MeasureFrames(state, world);
 }
@@ -111,29 +88,9 @@ class Pacer : public ComponentT<Pacer> {
 // to and fro past the queue. A mined stone is a new object, so the working clip's stone events are
 // taken out here; everything else of a work period runs. allocs_per_frame is 0 after warm-up.
 void BM_WorkersFrame(benchmark::State& state) {
-  RegisterBuiltinTypes();
-  game::RegisterGameTypes();
-  const std::string save =
-      (std::filesystem::temp_directory_path() / "cellblock-bench-inmates.db").string();
-  std::filesystem::remove(save);
-  StoreOpenResult opened = SettingsStore::Open(save);
-  SettingsStore& store = *opened.store;
-  store.SetInt("Objective 0", 1);
-  LiveInput input;
-  DesktopHaptics haptics;
-  RecordingAnalytics analytics;
-  MaterialLibrary materials;
-  World world;
-  world.Provide<SettingsStore>(&store);
-  world.Provide<Input>(&input);
-  world.Provide<Haptics>(&haptics);
-  world.Provide<Analytics>(&analytics);
-  const SceneLoad load =
-      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/inmates.yaml");
-  if (!load.ok()) {
-    state.SkipWithError(load.Message().c_str());
-    return;
-  }
+  GameBenchWorld fixture("inmates.yaml", "cellblock-bench-inmates.db");
+  if (!fixture.Loaded(state)) return;
+  World& world = fixture.world;
   game::NpcManager& npcs = *game::NpcManager::instance;
   npcs.workStamina = 1e6f;  // a period longer than any run
   npcs.prisonerTemplate->GetComponent<Animator>()->clips.clear();
@@ -161,6 +118,8 @@ void BM_WorkersFrame(benchmark::State& state) {
     state.SkipWithError("the four workers did not reach their work spots");
     return;
   }
+  // A few one-off growths still come in the pacers' first turns; let them pass.
+  for (int i = 0; i < 900; ++i) world.Step(kFrameSeconds);
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_WorkersFrame)->Unit(benchmark::kMicrosecond);
@@ -187,27 +146,9 @@ BENCHMARK(BM_IdleBuyZonesFrame)->Unit(benchmark::kMicrosecond);
 // standing about, each with its two clock routines polling every frame. allocs_per_frame is 0
 // after warm-up.
 void BM_YardFrame(benchmark::State& state) {
-  RegisterBuiltinTypes();
-  game::RegisterGameTypes();
-  const std::string save =
-      (std::filesystem::temp_directory_path() / "cellblock-bench-yard.db").string();
-  std::filesystem::remove(save);
-  StoreOpenResult opened = SettingsStore::Open(save);
-  LiveInput input;
-  DesktopHaptics haptics;
-  RecordingAnalytics analytics;
-  MaterialLibrary materials;
-  World world;
-  world.Provide<SettingsStore>(&*opened.store);
-  world.Provide<Input>(&input);
-  world.Provide<Haptics>(&haptics);
-  world.Provide<Analytics>(&analytics);
-  const SceneLoad load =
-      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/yard.yaml");
-  if (!load.ok()) {
-    state.SkipWithError(load.Message().c_str());
-    return;
-  }
+  GameBenchWorld fixture("yard.yaml", "cellblock-bench-yard.db");
+  if (!fixture.Loaded(state)) return;
+  World& world = fixture.world;
   world.Step(kFrameSeconds);  // started: the timers are armed
   game::NpcPrisoner* fighters[] = {world.Find("/GymGuy")->GetComponent<game::NpcPrisoner>(),
                                    world.Find("/LunchGuy")->GetComponent<game::NpcPrisoner>(),
@@ -257,28 +198,9 @@ class WorkerRecycler : public ComponentT<WorkerRecycler> {
 // green-gem spots, a worker every 0.1 s or 0.5 s, and put back in the queue once all are out.
 // allocs_per_frame is 0 after warm-up.
 void BM_DispatchFrame(benchmark::State& state) {
-  RegisterBuiltinTypes();
-  game::RegisterGameTypes();
-  const std::string save =
-      (std::filesystem::temp_directory_path() / "cellblock-bench-jail.db").string();
-  std::filesystem::remove(save);
-  StoreOpenResult opened = SettingsStore::Open(save);
-  opened.store->SetInt("Objective 0", 1);
-  LiveInput input;
-  DesktopHaptics haptics;
-  RecordingAnalytics analytics;
-  MaterialLibrary materials;
-  World world;
-  world.Provide<SettingsStore>(&*opened.store);
-  world.Provide<Input>(&input);
-  world.Provide<Haptics>(&haptics);
-  world.Provide<Analytics>(&analytics);
-  const SceneLoad load =
-      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/jail.yaml");
-  if (!load.ok()) {
-    state.SkipWithError(load.Message().c_str());
-    return;
-  }
+  GameBenchWorld fixture("jail.yaml", "cellblock-bench-jail.db");
+  if (!fixture.Loaded(state)) return;
+  World& world = fixture.world;
   world.Step(kFrameSeconds);
   game::NpcManager& npcs = *game::NpcManager::instance;
   // Only the sending is measured: workers walk to the spots but never start work there.
@@ -327,29 +249,9 @@ class Circler : public ComponentT<Circler> {
 // workingPrisoners, each given the guard's position every frame. allocs_per_frame is 0 after
 // warm-up.
 void BM_LeadingFrame(benchmark::State& state) {
-  RegisterBuiltinTypes();
-  game::RegisterGameTypes();
-  const std::string save =
-      (std::filesystem::temp_directory_path() / "cellblock-bench-leading.db").string();
-  std::filesystem::remove(save);
-  StoreOpenResult opened = SettingsStore::Open(save);
-  SettingsStore& store = *opened.store;
-  store.SetInt("Objective 0", 1);
-  LiveInput input;
-  DesktopHaptics haptics;
-  RecordingAnalytics analytics;
-  MaterialLibrary materials;
-  World world;
-  world.Provide<SettingsStore>(&store);
-  world.Provide<Input>(&input);
-  world.Provide<Haptics>(&haptics);
-  world.Provide<Analytics>(&analytics);
-  const SceneLoad load =
-      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/stack.yaml");
-  if (!load.ok()) {
-    state.SkipWithError(load.Message().c_str());
-    return;
-  }
+  GameBenchWorld fixture("stack.yaml", "cellblock-bench-leading.db");
+  if (!fixture.Loaded(state)) return;
+  World& world = fixture.world;
   game::NpcManager& npcs = *game::NpcManager::instance;
   game::PlayerController& guard = *game::PlayerController::instance;
   const GameObject& original = *world.Find("/Inmate0");

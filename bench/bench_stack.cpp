@@ -4,10 +4,10 @@
 // three racks poll every 0.2 s. allocs_per_frame is 0 after warm-up.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/game_bench_world.h"
 #include "game/economy/generate_script.h"
 #include "game/game_types.h"
 #include "game/player/player_controller.h"
@@ -16,10 +16,6 @@
 #include "platform/core/object.h"
 #include "platform/meta/material.h"
 #include "platform/scene/scene.h"
-#include "platform/services/analytics.h"
-#include "platform/services/haptics.h"
-#include "platform/services/input.h"
-#include "platform/store/settings_store.h"
 
 namespace cb::bench {
 namespace {
@@ -31,32 +27,14 @@ class DiscardLog final : public LogSink {
 };
 
 void BM_GuardAtRackFrame(benchmark::State& state) {
-  RegisterBuiltinTypes();
-  game::RegisterGameTypes();
-  const std::string save =
-      (std::filesystem::temp_directory_path() / "cellblock-bench-stack.db").string();
-  std::filesystem::remove(save);
-  StoreOpenResult opened = SettingsStore::Open(save);
-  SettingsStore& store = *opened.store;
-  store.SetInt("Objective 0", 1);
-  LiveInput input;
-  DesktopHaptics haptics;
-  RecordingAnalytics analytics;
-  MaterialLibrary materials;
   DiscardLog log;
   LogSink* previous = SetLogSink(&log);
-  World world;
-  world.Provide<SettingsStore>(&store);
-  world.Provide<Input>(&input);
-  world.Provide<Haptics>(&haptics);
-  world.Provide<Analytics>(&analytics);
-  const SceneLoad load =
-      LoadSceneFile(world, materials, CB_SOURCE_DIR "/tests/game/scenes/stack.yaml");
-  if (!load.ok()) {
+  GameBenchWorld fixture("stack.yaml", "cellblock-bench-stack.db");
+  if (!fixture.Loaded(state)) {
     SetLogSink(previous);
-    state.SkipWithError(load.Message().c_str());
     return;
   }
+  World& world = fixture.world;
   GameObject& guard = *world.Find("/Guard");
   guard.transform().SetPosition(world.Find("/Rack")->transform().position());
   for (int i = 0; i < 120; ++i) world.Step(kFrameSeconds);  // both items taken
