@@ -1,0 +1,168 @@
+// The stone-collect assistant: its life, its zones, its walks, and its stone stack (picking a
+// stone up, unloading the stack into the grinder).
+#include "game/assistants/stone_collect_asst.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/economy/stone_grinder.h"
+#include "game/inmates/npc_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/nav/nav_agent.h"
+#include "platform/physics/collider.h"
+#include "platform/tween/tween.h"
+
+namespace cb::game {
+namespace {
+
+constexpr float kJumpPower = 1.0f;  // [m]
+
+void Erase(std::vector<Ref<GameObject>>& list, const GameObject& stone) {
+  std::erase_if(list, [&](const Ref<GameObject>& entry) { return entry.Get() == &stone; });
+}
+
+}  // namespace
+
+void StoneCollectAsst::Awake() {
+  instance = this;
+}
+
+void StoneCollectAsst::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void StoneCollectAsst::Start() {
+  animator = GetComponent<Animator>();
+  navAgent = GetComponent<NavAgent>();
+  if (NavAgent* agent = navAgent.Get()) agent->speed = moveSpeed;
+  const std::string path = gameObject().path();
+  if (!navAgent) Logf("{}: a StoneCollectAsst without a NavAgent stays where it is", path);
+  if (!animator) Logf("{}: a StoneCollectAsst without an Animator shows no walk", path);
+  if (!generator) Logf("{}: a StoneCollectAsst without a generator never sets out", path);
+  if (!startpos) Logf("{}: a StoneCollectAsst without a startpos never walks home", path);
+}
+
+void StoneCollectAsst::Update() {
+  const NavAgent* agent = navAgent.Get();
+  if (Animator* a = animator.Get())
+    a->SetFloat("Blend", agent != nullptr ? glm::length(agent->velocity()) : 0.0f);
+}
+
+void StoneCollectAsst::GoToGenerator() {
+  WalkTo(generator);
+}
+
+void StoneCollectAsst::GoToStart() {
+  WalkTo(startpos);
+}
+
+void StoneCollectAsst::WalkTo(const Ref<Transform>& where) {
+  NavAgent* agent = navAgent.Get();
+  const Transform* to = where.Get();
+  // A missing one was said on start; the stay rule calls this every physics step.
+  if (agent != nullptr && to != nullptr) agent->SetDestination(to->position());
+}
+
+void StoneCollectAsst::CheckAnimation() {
+  if (Animator* a = animator.Get()) a->SetBool("Carrying", !stoneStack.empty());
+}
+
+bool StoneCollectAsst::StonesListed() {
+  const NpcManager* npcs = NpcManager::instance;
+  if (npcs == nullptr) return false;
+  return std::ranges::any_of(npcs->stones, [](const Ref<GameObject>& stone) { return !!stone; });
+}
+
+// --- zones ---
+
+void StoneCollectAsst::OnTriggerEnter(Collider& other) {
+  const std::string_view tag = other.gameObject().tag();
+  if (tag == "StoneGrinder" && !stoneStack.empty()) {
+    EnterGrinder(other);
+  } else if (tag == "CoalStone") {
+    other.SetEnabled(false);
+    StartRoutine(*this, PickStoneRoutine(&other.gameObject()));
+  } else if (tag == "CheckStone" && (StonesListed() || !stoneStack.empty())) {
+    GoToGenerator();
+  }
+}
+
+void StoneCollectAsst::OnTriggerStay(Collider& other) {
+  const std::string_view tag = other.gameObject().tag();
+  if (tag == "Generator" || tag == "StoneGrinder") CheckAnimation();
+  if (tag == "CheckStone" && StonesListed()) GoToGenerator();
+}
+
+void StoneCollectAsst::EnterGrinder(Collider& zone) {
+  state = State::DROPPING;
+  // A second delivery would take the stone already on its way and lower the top twice for it.
+  if (delivery_.IsRunning()) return;
+  StoneGrinder* grinder = zone.gameObject().GetComponentInParent<StoneGrinder>();
+  if (grinder == nullptr) {
+    Logf("{}: a StoneGrinder zone without a StoneGrinder (none on it or its parents)",
+         zone.gameObject().path());
+    return;
+  }
+  delivery_ = StartRoutine(*this, DropStoneRoutine(grinder));
+}
+
+// --- the stone stack ---
+
+Routine StoneCollectAsst::PickStoneRoutine(Ref<GameObject> other) {
+  GameObject* stone = other.Get();
+  if (stone == nullptr) co_return;
+  Tweens::Kill(*stone);
+  stone->SetParent(&gameObject(), true);
+  // The callback dies with the stone, the tween's target; the stone dies with the assistant.
+  Tweens::LocalJump(*stone, currentPosition, kJumpPower, 1, kPickSeconds)
+      .OnComplete([self = Ref<StoneCollectAsst>(this), stone] {
+        StoneCollectAsst* asst = self.Get();
+        if (asst == nullptr) return;
+        asst->stoneStack.emplace_back(stone);
+        if (NpcManager* npcs = NpcManager::instance) Erase(npcs->stones, *stone);
+        asst->CheckAnimation();
+      });
+  currentPosition += stoneThreshold;  // at once: a stone touched meanwhile takes the next slot
+  co_return;
+}
+
+bool StoneCollectAsst::UnloadingGoesOn() {
+  std::erase_if(stoneStack, [](const Ref<GameObject>& stone) { return !stone; });
+  return state == State::DROPPING && !stoneStack.empty();
+}
+
+Routine StoneCollectAsst::DropStoneRoutine(Ref<StoneGrinder> grinder) {
+  if (grinder && (!grinder->startPos || !grinder->endPos)) {
+    Logf("{}: a StoneGrinder without startPos or endPos takes no stone",
+         grinder->gameObject().path());
+    co_return;
+  }
+  while (grinder && grinder->startPos && UnloadingGoesOn()) {
+    Ref<GameObject> stone = stoneStack.back();
+    Log("Stone Calling");
+    stone->SetParent(nullptr, true);
+    Tweens::Jump(*stone, grinder->startPos->position(), kJumpPower, 1, kMouthSeconds);
+    co_await Wait(kMouthSeconds);
+    if (stone && grinder && grinder->endPos) SendIntoGrinder(*stone, *grinder);
+    currentPosition -= stoneThreshold;
+    co_await Wait(kNextStoneSeconds);
+  }
+  // A grinder gone meanwhile ends the delivery where it is, like an empty stack.
+  GoToStart();
+}
+
+// The stone's last move; a stone destroyed meanwhile (its tween with it) makes no note.
+void StoneCollectAsst::SendIntoGrinder(GameObject& stone, StoneGrinder& grinder) {
+  Tweens::Move(stone, grinder.endPos->position(), kIntoSeconds)
+      .OnComplete(
+          [self = Ref<StoneCollectAsst>(this), machine = Ref<StoneGrinder>(&grinder), &stone] {
+            stone.world().Destroy(stone);
+            if (StoneCollectAsst* asst = self.Get()) Erase(asst->stoneStack, stone);
+            if (StoneGrinder* into = machine.Get()) into->CashGen();
+          });
+}
+
+}  // namespace cb::game
