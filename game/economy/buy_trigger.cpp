@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/economy/fill_unlock_object.h"
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
 #include "game/state/prefs.h"
@@ -39,6 +40,8 @@ std::string BuyTrigger::PriceLabel(int32_t price) {
 void BuyTrigger::Start() {
   once = true;
   objectiveOnce = true;
+  // What instalments have paid in an earlier run stays paid.
+  price = Prefs(*this).GetInt(FillUnlockObject::PriceKey(gameObject()), price);
 }
 
 void BuyTrigger::LateUpdate() {

@@ -24,6 +24,7 @@
 // The label follows the price every frame (late, so it shows what this frame's tween step left):
 // "n0" below 1000, else price / 1000 as a 32-bit float in "G" followed by "k" (1500: "1.5k").
 // It is rewritten only when the price changes, so an idle zone allocates nothing.
+// On start the price is read back from what instalments left (FillUnlockObject::PriceKey).
 // Not for: the entry test, the notes or the holder's flag (the guard's), the fill-bar shop.
 // Limits: the bar's and the price's tweens die with the zone; the balance's belongs to the HUD, so
 // a zone removed in the middle of its purchase still takes the whole price and stores nothing (the

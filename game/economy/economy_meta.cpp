@@ -1,6 +1,7 @@
 #include "game/economy/buy_trigger.h"
 #include "game/economy/camera_look_at.h"
 #include "game/economy/collect_anim.h"
+#include "game/economy/fill_unlock_object.h"
 #include "game/economy/generate_script.h"
 #include "game/economy/liquid_anim.h"
 #include "game/economy/product_script.h"
@@ -23,6 +24,20 @@ void RegisterEconomyTypes() {
       .Field("objectiveOnce", &BuyTrigger::objectiveOnce)
       .Method<&BuyTrigger::UnlockFunc>("UnlockFunc")
       .Method<&RoutineMethod<&BuyTrigger::UnlockRoutine>::Start>("UnlockRoutine");
+
+  meta::Type<FillUnlockObject>()
+      .Static("instance", &FillUnlockObject::instance)
+      .Field("_bar", &FillUnlockObject::_bar)
+      .Field("_totalAmount", &FillUnlockObject::_totalAmount)
+      .Field("_shopAmount", &FillUnlockObject::_shopAmount)
+      .Field("_completionTime", &FillUnlockObject::_completionTime)
+      .Field("_isShop", &FillUnlockObject::_isShop)
+      .Field("inLoop", &FillUnlockObject::inLoop)
+      .Field("once", &FillUnlockObject::once)
+      .Method<&FillUnlockObject::UnlockMe>("UnlockMe")
+      .Method<&FillUnlockObject::CheckUnlock>("CheckUnlock")
+      .Method<&FillUnlockObject::UnlockShop>("UnlockShop")
+      .Method<&FillUnlockObject::StopTweens>("StopTweens");
 
   meta::Type<CollectAnim>()
       .Static("instance", &CollectAnim::instance)

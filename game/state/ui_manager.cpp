@@ -85,6 +85,12 @@ Tween UiManager::TweenCash(int32_t delta, float seconds, CashSave save) {
   return tween;
 }
 
+void UiManager::StopCashTween(Tween tween, int32_t moved) {
+  if (!tween.IsActive()) return;
+  tween.Kill();
+  unsettled_ = WrappingAdd(unsettled_, -moved);
+}
+
 void UiManager::ClosePanelRoutine() {
   StartRoutine(*this, ClosePanel());
 }

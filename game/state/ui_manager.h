@@ -64,10 +64,16 @@ class UiManager : public ComponentT<UiManager> {
   // the counter in "n0". On completion the tween's amount is settled and, with
   // CashSave::OnComplete, SettledCash() is stored; with ByCaller the caller stores it (in the same
   // frame, after this tween's completion). The tween dies with this component's object; a tween
-  // killed before it completes never settles, so what it moved stays out of the store.
+  // killed before it completes never settles, so what it moved stays out of the store (unless it
+  // is stopped through StopCashTween).
   Tween TweenCash(int32_t delta, float seconds, CashSave save = CashSave::OnComplete);
   // The balance without what unfinished cash tweens have moved so far: what a save should hold.
   int32_t SettledCash() const;
+  // Ends a TweenCash tween before it completes. `moved` is what its steps have added so far (the
+  // caller follows them with a twin tween of the same curve); that much stays in the balance and
+  // counts as settled from now on, so the next save includes it. A tween that is no longer active
+  // has settled already and is left alone.
+  void StopCashTween(Tween tween, int32_t moved);
 
   void ClosePanelRoutine();
   Routine ClosePanel();  // "ScaleDown" on the upgrade panel, hidden 0.4 s later
