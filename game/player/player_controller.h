@@ -14,7 +14,8 @@
 //   "WorkArea", "WorkArea2"   playerState = SENDING_FOR_WORK and one more coal (SendToWork) or
 //                 green-gem (SendToWork2) dispatch loop
 //   "BuyArea"     starts a purchase when the balance is strictly greater than Z's price, else
-//                 shows the no-money panel
+//                 shows the no-money panel; a purchase also starts the arrival check of the prison
+//                 assistant `pa` when it works (active and enabled), for the batch it orders
 //   "BuyStoneMachine", "BuyStoneArea"   the same purchase; too little cash does nothing
 //   "Manager"     opens the upgrade panel while Z's CanTrigger is armed (disarming it)
 // and on leaving one: "Manager" re-arms Z's CanTrigger and closes the panel. Other tags do
@@ -78,7 +79,7 @@ class PlayerController : public ComponentT<PlayerController> {
   bool canOpen = false;     // set in the scene; used by nothing
   Ref<RigidBody> rb;        // the guard's, found on start
   Ref<Animator> animator;   // the guard's, found on start ("Blend", "Carrying", "Hit")
-  Ref<PrisonAssistant> pa;  // the prison assistant; nothing sets or reads it yet
+  Ref<PrisonAssistant> pa;  // the prison assistant; a "BuyArea" purchase starts its check
   bool onlyOnce = false;    // set on start; read by nothing
   bool canSpawn = false;    // the gate may call a bus; set on start
 

@@ -1,3 +1,4 @@
+#include "game/assistants/prison_assistant.h"
 #include "game/economy/generate_script.h"
 #include "game/economy/product_script.h"
 #include "game/economy/stone_grinder.h"
@@ -35,6 +36,7 @@ void RegisterPlayerTypes() {
       .Field("canOpen", &PlayerController::canOpen)
       .Field("rb", &PlayerController::rb)
       .Field("animator", &PlayerController::animator)
+      .Field("pa", &PlayerController::pa)
       .Field("onlyOnce", &PlayerController::onlyOnce)
       .Field("canSpawn", &PlayerController::canSpawn)
       .Method<&RoutineMethod<&PlayerController::CashRoutine>::Start>("CashRoutine")

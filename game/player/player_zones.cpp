@@ -2,6 +2,7 @@
 // handler per tag.
 #include <array>
 
+#include "game/assistants/prison_assistant.h"
 #include "game/economy/buy_trigger.h"
 #include "game/inmates/ai_controller.h"
 #include "game/inmates/can_trigger.h"
@@ -131,7 +132,12 @@ void PlayerController::EnterBuyStoneZone(GameObject& zone) {
   if (trigger != nullptr && CanAfford(*trigger)) StartPurchase(zone, *trigger);
 }
 
-void PlayerController::AskAssistantToReceive() {}
+void PlayerController::AskAssistantToReceive() {
+  PrisonAssistant* assistant = pa.Get();
+  if (assistant == nullptr || !assistant->isActiveAndEnabled()) return;
+  assistant->newlyArrived = true;
+  StartRoutine(*assistant, assistant->CheckPrisoners());
+}
 
 void PlayerController::StartPurchase(GameObject& zone, BuyTrigger& trigger) {
   playerState = PLAYERSTATE::DROPPING;
