@@ -1,0 +1,263 @@
+// The default level (scenes/prison.yaml): it starts with nothing to complain about, its buy zones
+// sell what they say and keep it over a restart, its upgrade buttons reach the upgrades, and the
+// first loop (timelines/prison_first_loop.yaml) plays through it as a player would walk it, as
+// does the autoplay that scripts/play runs (scenes/prison-play.yaml).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/sim/sim.h"
+#include "app/sim/walk_driver.h"
+#include "game/game_types.h"
+#include "game/inmates/cell_info.h"
+#include "game/inmates/npc_manager.h"
+#include "game/state/ui_manager.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_elements.h"
+#include "tests/game/game_fixture.h"
+
+namespace cb::test {
+namespace {
+
+using game::CellInfo;
+using game::NpcManager;
+using game::UiManager;
+
+// The level lives with the game's scenes, not with the test fixtures.
+constexpr std::string_view kLevel = "../../../scenes/prison.yaml";  // from tests/game/scenes
+constexpr int32_t kStartingCash = 100;
+constexpr float kPurchase = 1.2f;  // the purchase's second and a few frames
+
+// What the level may say while it plays: the mesh builds and the game's own progress lines.
+// Anything else is a complaint about the scene (a missing reference, a misplaced zone).
+bool IsProgressLine(std::string_view line) {
+  static constexpr std::array<std::string_view, 11> kLines{"Jail Funtion Called",
+                                                           "Jail Time",
+                                                           "Going Home",
+                                                           "10th Objective Called.",
+                                                           "Calling",
+                                                           "Work Called",
+                                                           "Taking Rest",
+                                                           "Stone Calling",
+                                                           "Not Available",
+                                                           "Prisoner Hit",
+                                                           "BoughtStoneMachine"};
+  if (line.starts_with("Navigation mesh built in ")) return true;
+  if (line.ends_with(" Work")) return true;  // a work-stamina upgrade: "<level> Work"
+  for (std::string_view known : kLines)
+    if (line == known) return true;
+  return false;
+}
+
+void ExpectOnlyProgressLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) EXPECT_TRUE(IsProgressLine(line)) << line;
+}
+
+size_t MeshBuilds(const std::vector<std::string>& lines) {
+  size_t builds = 0;
+  for (const std::string& line : lines) builds += line.starts_with("Navigation mesh built in ");
+  return builds;
+}
+
+void CollectCells(const GameObject& object, std::vector<const CellInfo*>& cells) {
+  if (const CellInfo* cell = object.GetComponent<CellInfo>()) cells.push_back(cell);
+  for (const GameObject* child : object.children()) CollectCells(*child, cells);
+}
+
+class PrisonLevel : public GameTest {
+ protected:
+  void LoadLevel() { Load(kLevel); }
+  int32_t cash() const { return UiManager::instance->cashAmount; }
+};
+
+TEST_F(PrisonLevel, StartsWithNothingToComplainAbout) {
+  const LogCapture log;
+  LoadLevel();
+  Run(2.5f);  // past the tutorial's first announcement and the cells' restore
+  ExpectOnlyProgressLines(log.lines());
+  EXPECT_EQ(MeshBuilds(log.lines()), 1u) << "hidden content must not rebuild the mesh at start";
+
+  EXPECT_EQ(cash(), kStartingCash);
+  EXPECT_EQ(Get<Label>("/Hud/CashPanel/CashText").text, "100");
+  EXPECT_EQ(store().GetInt("Walk to the gate to let the new inmates in", 0), 1);
+  EXPECT_TRUE(Object("/Hud/ObjectiveBoard").activeSelf());
+  EXPECT_TRUE(Object("/Hud/PickPrisonerPanel").activeSelf());
+  EXPECT_TRUE(NpcManager::instance->canSpawn);
+  for (const char* holder : {"/CellBlockBZone", "/GemMineZone", "/Level2Zone"}) {
+    EXPECT_EQ(Object(holder).layer(), 11) << holder;
+    EXPECT_TRUE(Object(std::string(holder) + "/BuyZone").activeSelf()) << holder;
+  }
+  for (const char* content : {"/CellBlockB/Cells", "/GemMine/Mine", "/Level2/Wing"})
+    EXPECT_FALSE(Object(content).activeInHierarchy()) << content;
+  EXPECT_TRUE(Object("/CellBlockA/Cell1").activeInHierarchy());
+}
+
+TEST_F(PrisonLevel, CellsTooDearForTheStartingCashShowTheNoMoneyPanel) {
+  LoadLevel();
+  Run(0.1f);
+  MoveGuardTo("/CellBlockBZone/BuyZone");
+  Run(0.6f);
+  EXPECT_TRUE(Object("/Hud/NoMoneyPanel").activeSelf());
+  EXPECT_EQ(cash(), kStartingCash);
+  EXPECT_FALSE(Object("/CellBlockB/Cells").activeInHierarchy());
+  Run(1.0f);
+  EXPECT_FALSE(Object("/Hud/NoMoneyPanel").activeSelf());
+}
+
+TEST_F(PrisonLevel, UpgradeButtonsReachTheirUpgrades) {
+  store().SetInt("Cash", 1000);
+  LoadLevel();
+  Run(0.1f);
+  MoveGuardTo("/UpgradeDesk");
+  Run(0.4f);
+  ASSERT_TRUE(Object("/Hud/UpgradePanel").activeSelf());
+  const LogCapture log;
+  for (const char* button : {"Sleep", "Stamina", "Speed"})
+    EXPECT_TRUE(Get<Button>(std::string("/Hud/UpgradePanel/") + button).Click()) << button;
+  const NpcManager& npcs = *NpcManager::instance;
+  EXPECT_EQ(npcs.sleepTimeCount, 1);
+  EXPECT_EQ(npcs.workStaminaCount, 1);
+  EXPECT_EQ(npcs.playerSpeedCount, 1);
+  EXPECT_EQ(cash(), 1000 - 3 * 150);
+  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "300");
+  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Level").text, "x1");
+  ExpectOnlyProgressLines(log.lines());
+  MoveGuardHome();
+  Run(0.5f);
+  EXPECT_FALSE(Object("/Hud/UpgradePanel").activeSelf());
+}
+
+// ---- Buy zones: each sells its content, which stays bought; bought cells come back with two
+// rested inmates each.
+
+struct ZoneCase {
+  const char* name;
+  const char* zone;     // the buy zone
+  const char* content;  // what it shows
+  int32_t price;
+  const char* bought;  // a flag stored beforehand (the wing's cells are inside the second level)
+};
+void PrintTo(const ZoneCase& c, std::ostream* os) {
+  *os << c.zone;
+}
+
+class PrisonZones : public PrisonLevel, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(PrisonZones, SellTheirContentForGood) {
+  const ZoneCase& c = GetParam();
+  store().SetInt("Cash", 1000);
+  if (*c.bought != '\0') store().SetInt(c.bought, 1);
+  LoadLevel();
+  Run(0.1f);
+  ASSERT_TRUE(Object(c.zone).activeInHierarchy());
+  ASSERT_FALSE(Object(c.content).activeInHierarchy());
+
+  const LogCapture log;
+  MoveGuardTo(c.zone);
+  Run(kPurchase);
+  EXPECT_TRUE(Object(c.content).activeInHierarchy());
+  EXPECT_EQ(world().Find(c.zone), nullptr);
+  EXPECT_EQ(cash(), 1000 - c.price);
+  ExpectOnlyProgressLines(log.lines());
+
+  Restart();
+  Run(1.5f);
+  EXPECT_FALSE(Object(c.zone).activeInHierarchy());
+  const GameObject& content = Object(c.content);
+  EXPECT_TRUE(content.activeInHierarchy());
+  EXPECT_EQ(cash(), 1000 - c.price);
+  std::vector<const CellInfo*> cells;
+  CollectCells(content, cells);
+  for (const CellInfo* cell : cells) {
+    EXPECT_EQ(cell->prisoner.size(), 2u) << cell->gameObject().path();
+    EXPECT_TRUE(cell->isFull) << cell->gameObject().path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, PrisonZones,
+    ::testing::Values(ZoneCase{"CellBlockB", "/CellBlockBZone/BuyZone", "/CellBlockB/Cells", 250,
+                               ""},
+                      ZoneCase{"GemMine", "/GemMineZone/BuyZone", "/GemMine/Mine", 400, ""},
+                      ZoneCase{"Level2", "/Level2Zone/BuyZone", "/Level2/Wing", 600, ""},
+                      ZoneCase{"WingCells", "/Level2/WingCellsZone/BuyZone",
+                               "/Level2/WingCells/Cells", 500, "Level2"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- Played through the runner, walking the guard with the joystick.
+
+struct Played {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Played Play(const ScratchDir& dir, const std::string& timeline, double until) {
+  sim::SimOptions o;
+  o.scene = GameFixturePath("../../scenes/prison.yaml");
+  o.save = dir.File("save.db");
+  o.timeline = GameFixturePath(timeline);
+  o.until = until;
+  o.registerTypes = [] {
+    RegisterBuiltinTypes();
+    game::RegisterGameTypes();
+  };
+  o.walkDriver = &sim::MakeNavWalkDriver;
+  o.crashExits = false;
+  std::ostringstream out, err;
+  Played p;
+  p.status = sim::RunSim(o, out, err);
+  p.out = out.str();
+  p.err = err.str();
+  return p;
+}
+
+// The runner's log lines, without the game time in front.
+std::vector<std::string> LogLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    const size_t text = line.find("] ");
+    lines.push_back(line.starts_with('[') && text != std::string::npos ? line.substr(text + 2)
+                                                                       : line);
+  }
+  return lines;
+}
+
+struct PlayCase {
+  const char* name;
+  const char* timeline;  // from tests/game
+  double until;          // seconds
+};
+void PrintTo(const PlayCase& c, std::ostream* os) {
+  *os << c.timeline;
+}
+
+class PrisonPlays : public ::testing::TestWithParam<PlayCase> {};
+
+TEST_P(PrisonPlays, ThroughTheFirstLoop) {
+  const ScratchDir dir;
+  const Played p = Play(dir, GetParam().timeline, GetParam().until);
+  EXPECT_EQ(p.status, sim::kExitDone) << p.out << p.err;
+  EXPECT_EQ(p.out.find("\"expect\""), std::string::npos) << p.out;
+  EXPECT_EQ(p.out.find("\"walk\""), std::string::npos) << p.out;
+  ExpectOnlyProgressLines(LogLines(p.err));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, PrisonPlays,
+    ::testing::Values(PlayCase{"FirstLoop", "timelines/prison_first_loop.yaml", 69},
+                      PlayCase{"Autoplay", "../../scenes/prison-play.yaml", 70}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace cb::test
