@@ -15,7 +15,8 @@ struct Played {
   std::string err;  // the log
 };
 
-// `scene` and `timeline` are file names inside scenes/ and timelines/; a save.db in `dir` is the
+// `scene` and `timeline` are file names inside scenes/ and timelines/ (a walk steers along the
+// walkable mesh); a save.db in `dir` is the
 // store, so two plays in one dir are a game and its next start.
 Played PlayTimeline(const ScratchDir& dir, std::string_view scene, std::string_view timeline,
                     double until);

@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "app/sim/sim.h"
-#include "app/sim/walk_driver.h"
-#include "game/game_types.h"
 #include "game/inmates/cell_info.h"
 #include "game/inmates/npc_manager.h"
 #include "game/state/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
-#include "platform/scene/scene.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/timeline_play.h"
 
 namespace cb::test {
 namespace {
@@ -195,32 +193,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Played through the runner, walking the guard with the joystick.
 
-struct Played {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-Played Play(const ScratchDir& dir, const std::string& timeline, double until) {
-  sim::SimOptions o;
-  o.scene = GameFixturePath("../../scenes/prison.yaml");
-  o.save = dir.File("save.db");
-  o.timeline = GameFixturePath(timeline);
-  o.until = until;
-  o.registerTypes = [] {
-    RegisterBuiltinTypes();
-    game::RegisterGameTypes();
-  };
-  o.walkDriver = &sim::MakeNavWalkDriver;
-  o.crashExits = false;
-  std::ostringstream out, err;
-  Played p;
-  p.status = sim::RunSim(o, out, err);
-  p.out = out.str();
-  p.err = err.str();
-  return p;
-}
-
 // The runner's log lines, without the game time in front.
 std::vector<std::string> LogLines(const std::string& err) {
   std::vector<std::string> lines;
@@ -235,7 +207,7 @@ std::vector<std::string> LogLines(const std::string& err) {
 
 struct PlayCase {
   const char* name;
-  const char* timeline;  // from tests/game
+  const char* timeline;  // from tests/game/timelines
   double until;          // seconds
 };
 void PrintTo(const PlayCase& c, std::ostream* os) {
@@ -246,18 +218,18 @@ class PrisonPlays : public ::testing::TestWithParam<PlayCase> {};
 
 TEST_P(PrisonPlays, ThroughTheFirstLoop) {
   const ScratchDir dir;
-  const Played p = Play(dir, GetParam().timeline, GetParam().until);
+  const Played p = PlayTimeline(dir, kLevel, GetParam().timeline, GetParam().until);
   EXPECT_EQ(p.status, sim::kExitDone) << p.out << p.err;
   EXPECT_EQ(p.out.find("\"expect\""), std::string::npos) << p.out;
   EXPECT_EQ(p.out.find("\"walk\""), std::string::npos) << p.out;
   ExpectOnlyProgressLines(LogLines(p.err));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Level, PrisonPlays,
-    ::testing::Values(PlayCase{"FirstLoop", "timelines/prison_first_loop.yaml", 69},
-                      PlayCase{"Autoplay", "../../scenes/prison-play.yaml", 70}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Level, PrisonPlays,
+                         ::testing::Values(PlayCase{"FirstLoop", "prison_first_loop.yaml", 69},
+                                           PlayCase{"Autoplay", "../../../scenes/prison-play.yaml",
+                                                    70}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace cb::test
