@@ -18,14 +18,6 @@
 #include "platform/tween/tween.h"
 
 namespace cb::game {
-namespace {
-
-void Show(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* o = object.Get()) o->SetActive(shown);
-}
-
-}  // namespace
-
 void PrisonAssistant::Start() {
   if (NpcManager* npcs = NpcManager::instance)
     npcs->canPlayerCheck = false;
@@ -258,13 +250,7 @@ void PrisonAssistant::ChangePrisoner(Ref<AiController> ai) {
   AiController* inmate = ai.Get();
   if (inmate == nullptr) return;
   ++droppedClothes;
-  Show(inmate->smokeParticles, true);
-  Tweens::Rotate(inmate->gameObject(), glm::vec3(0.0f, 360.0f, 0.0f), kDressSpinSeconds,
-                 RotateMode::Beyond360)
-      .SetRelative()
-      .SetEase(Ease::OutQuad);
-  Show(inmate->cap, true);
-  if (Renderer* body = inmate->character.Get()) body->material = inmate->orange;
+  inmate->ChangeClothes();
   if (static_cast<size_t>(droppedClothes) != Waiting().size()) return;
   Log("Reached");
   canDrop = false;

@@ -56,12 +56,11 @@ class ProductScript;
 class PrisonAssistant : public ComponentT<PrisonAssistant> {
  public:
   static constexpr std::string_view kTypeName = "PrisonAssistant";
-  static constexpr float kHandOverSeconds = 0.3f;   // an item's jump onto an inmate
-  static constexpr float kHandOverPower = 2.0f;     // [m]
-  static constexpr float kDressSpinSeconds = 0.3f;  // the dressed inmate's full turn
-  static constexpr float kFollowInterval = 0.2f;    // re-aiming at the next inmate [s]
-  static constexpr float kJailInterval = 1.2f;      // between two inmates sent into a cell [s]
-  static constexpr float kHomeDelay = 0.5f;         // after the batch's last door [s]
+  static constexpr float kHandOverSeconds = 0.3f;  // an item's jump onto an inmate
+  static constexpr float kHandOverPower = 2.0f;    // [m]
+  static constexpr float kFollowInterval = 0.2f;   // re-aiming at the next inmate [s]
+  static constexpr float kJailInterval = 1.2f;     // between two inmates sent into a cell [s]
+  static constexpr float kHomeDelay = 0.5f;        // after the batch's last door [s]
   static constexpr float kFullLabelSeconds = 0.3f;
   static constexpr float kNoCellRetrySeconds = 1.0f;
   static constexpr size_t kStandChild = 5;  // of an unlockObjects entry: in front of its door

@@ -19,6 +19,8 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/scene/renderer.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_elements.h"
 
 namespace cb::game {
@@ -146,6 +148,16 @@ void AiController::ShowBar(bool shown) {
 
 void AiController::SetAnim(std::string_view name, bool value) {
   if (Animator* a = animator.Get()) a->SetBool(name, value);
+}
+
+void AiController::ChangeClothes() {
+  Show(smokeParticles, true);
+  Tweens::Rotate(gameObject(), glm::vec3(0.0f, 360.0f, 0.0f), kDressSpinSeconds,
+                 RotateMode::Beyond360)
+      .SetRelative()
+      .SetEase(Ease::OutQuad);
+  Show(cap, true);
+  if (Renderer* body = character.Get()) body->material = orange;
 }
 
 void AiController::Show(const Ref<GameObject>& object, bool shown) {

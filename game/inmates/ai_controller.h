@@ -52,9 +52,10 @@ class AiController : public ComponentT<AiController> {
   static constexpr int32_t kGateFee = 50;
   static constexpr int kGateCollectAnims = 5;
   static constexpr float kGateFeeSeconds = 1.0f;
-  static constexpr float kSnapSeconds = 0.2f;      // onto a laying place or a work spot
-  static constexpr float kIntoCellSeconds = 0.1f;  // onto the cell's lay zone
-  static constexpr float kWalkingSpeed = 0.1f;     // "Walk" above this [m/s]
+  static constexpr float kSnapSeconds = 0.2f;       // onto a laying place or a work spot
+  static constexpr float kIntoCellSeconds = 0.1f;   // onto the cell's lay zone
+  static constexpr float kWalkingSpeed = 0.1f;      // "Walk" above this [m/s]
+  static constexpr float kDressSpinSeconds = 0.3f;  // the full turn of ChangeClothes
 
   // Stored as int32. Resting covers both sleeping in a cell and resting at a rest spot; Working
   // lasts from entering a work spot until arriving at the rest spot.
@@ -112,6 +113,9 @@ class AiController : public ComponentT<AiController> {
   void RestArea();
   // One stone, from the working clip's events.
   void GenerateDebris();
+  // The prison clothes go on, whoever hands them over: a puff of smoke, a 0.3 s turn, the cap and
+  // the orange body.
+  void ChangeClothes();
 
   void Start() override;
   void Update() override;

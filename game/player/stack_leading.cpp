@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kObjectiveBatchDressed = 4;
 constexpr int kObjectiveHit = 10;
-constexpr float kDressSpinSeconds = 0.3f;
 constexpr float kHitSeconds = 1.5f;             // the worker lies on the floor this long
 constexpr float kFightSeconds = 1.7f;           // the yard inmate lies on the floor this long
 constexpr float kWokenStoppingDistance = 2.0f;  // [m]
@@ -71,13 +70,7 @@ void StackController::ChangePrisoner(Ref<AiController> ai) {
   if (inmate == nullptr) return;
   LightPulse(*this);
   droppedClothes += 1;
-  Show(inmate->smokeParticles, true);
-  Tweens::Rotate(inmate->gameObject(), glm::vec3(0.0f, 360.0f, 0.0f), kDressSpinSeconds,
-                 RotateMode::Beyond360)
-      .SetRelative()
-      .SetEase(Ease::OutQuad);
-  Show(inmate->cap, true);
-  if (Renderer* body = inmate->character.Get()) body->material = inmate->orange;
+  inmate->ChangeClothes();
   NpcManager* npcs = NpcManager::instance;
   if (npcs == nullptr || static_cast<size_t>(droppedClothes) != npcs->prisoners.size()) return;
   AnnounceObjective(kObjectiveBatchDressed, true);
