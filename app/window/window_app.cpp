@@ -1,0 +1,318 @@
+#include "app/window/window_app.h"
+
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "app/window/controls.h"
+#include "app/window/font.h"
+#include "app/window/frame_clock.h"
+#include "app/window/gl_renderer.h"
+#include "app/window/hud_draw.h"
+#include "app/window/hud_layout.h"
+#include "app/window/view_math.h"
+#include "platform/core/log.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/scene.h"
+#include "platform/services/haptics.h"
+#include "platform/services/store_analytics.h"
+#include "platform/store/data_path.h"
+#include "platform/store/settings_store.h"
+
+namespace cb::window {
+
+namespace {
+
+std::optional<Key> KeyOf(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9)
+    return static_cast<Key>(static_cast<int>(Key::Digit0) + (code - SDLK_0));
+  switch (code) {
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+      return Key::Enter;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    default:
+      return std::nullopt;
+  }
+}
+
+// SDL, its window and GL context, released in the right order.
+struct SdlWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool vsync = false;
+  ~SdlWindow() {
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  bool Open(const WindowOptions& o) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    // With no display SDL may fall back to drawing nowhere; a game nobody can see or quit must
+    // not start.
+    const std::string_view driver =
+        SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+      SDL_SetError("no display (SDL's video driver is \"%s\")", std::string(driver).c_str());
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window = SDL_CreateWindow("Cellblock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                              o.height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) return false;
+    context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return false;
+    vsync = SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsync) Logf("window: no vsync ({}); frames are paced by sleeping", SDL_GetError());
+    return true;
+  }
+};
+
+class App {
+ public:
+  explicit App(const WindowOptions& o) : o_(o), clock_(o.rate) {}
+  int Run();
+
+ private:
+  bool OpenStore();
+  bool LoadWorld();
+  void LoadFont();
+  void HandleEvent(const SDL_Event& e);
+  // Window pixels (origin bottom left) of a point in SDL's window coordinates (origin top left).
+  glm::vec2 Pixel(float x, float y) const;
+  void Frame();
+  void Draw();
+  // Without vsync, sleeps out the rest of the frame that began at `start` so the loop does not
+  // spin a core drawing frames nobody sees.
+  void Pace(uint64_t start, double frequency) const;
+
+  const WindowOptions& o_;
+  std::optional<SettingsStore> store_;
+  LiveInput input_;
+  DesktopHaptics haptics_;
+  std::unique_ptr<StoreAnalytics> analytics_;
+  MaterialLibrary materials_;
+  std::unique_ptr<World> world_;
+  SdlWindow sdl_;
+  std::unique_ptr<GlRenderer> renderer_;
+  FontAtlas font_;
+  FrameClock clock_;
+  Controls controls_;
+  HudLayout hud_;
+  HudBatch batch_;
+  glm::ivec2 drawable_{1};
+  glm::vec2 pointScale_{1.0f};  // drawable pixels per window coordinate (HiDPI)
+  SDL_FingerID finger_ = 0;
+  bool fingerDown_ = false;
+  bool quit_ = false;
+  bool warnedNoCamera_ = false;
+};
+
+bool App::OpenStore() {
+  const std::string path = o_.save.empty() ? DefaultSavePath() : o_.save;
+  if (path.empty()) {
+    std::cerr
+        << "cellblock: no place for the save file: set XDG_DATA_HOME or HOME, or give --save\n";
+    return false;
+  }
+  if (const std::string error = CreateParentFolder(path); !error.empty()) {
+    std::cerr << "cellblock: " << error << '\n';
+    return false;
+  }
+  StoreOpenResult opened = SettingsStore::Open(path);
+  if (!opened) {
+    std::cerr << path << ": " << opened.error.message << '\n';
+    return false;
+  }
+  store_ = std::move(opened.store);
+  return true;
+}
+
+bool App::LoadWorld() {
+  world_ = std::make_unique<World>();
+  analytics_ = std::make_unique<StoreAnalytics>(*store_);
+  world_->Provide<SettingsStore>(&*store_);
+  world_->Provide<Input>(&input_);
+  world_->Provide<Haptics>(&haptics_);
+  world_->Provide<Analytics>(analytics_.get());
+  const SceneLoad load = LoadSceneFile(*world_, materials_, o_.scene);
+  if (load.ok()) return true;
+  std::cerr << load.Message();
+  world_.reset();
+  return false;
+}
+
+void App::LoadFont() {
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string path = FindFontFile(dirs != nullptr ? dirs : "");
+  std::string error;
+  if (path.empty())
+    Logf("window: no font ({} in the XDG data dirs); labels are not drawn", kFontFile);
+  else if (!font_.Load(path, error))
+    Logf("window: {}; labels are not drawn", error);
+}
+
+int App::Run() {
+  if (o_.scene.empty()) {
+    std::cerr << "cellblock: no scene given and no bundled level found (scenes/demo.yaml)\n";
+    return kExitBadInput;
+  }
+  if (!OpenStore() || !LoadWorld()) return kExitBadInput;
+  if (!sdl_.Open(o_)) {
+    std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
+    world_.reset();
+    return kExitFailed;
+  }
+  LoadFont();
+  renderer_ = std::make_unique<GlRenderer>();
+  if (std::string error; !renderer_->Init(font_, error)) {
+    std::cerr << "cellblock: " << error << '\n';
+    renderer_.reset();
+    world_.reset();
+    return kExitFailed;
+  }
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  while (!quit_) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) HandleEvent(e);
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const int frames = clock_.Advance(static_cast<double>(now - last) / frequency);
+    last = now;
+    for (int i = 0; i < frames && !quit_; ++i) Frame();
+    Draw();
+    if (!sdl_.vsync) Pace(now, frequency);
+  }
+  // The world goes first: its components' OnDestroy may still write to the store.
+  renderer_.reset();
+  world_.reset();
+  analytics_.reset();
+  store_.reset();
+  return kExitOk;
+}
+
+void App::Frame() {
+  input_.BeginFrame();
+  controls_.Feed(input_, *world_);
+  world_->Step(clock_.step());
+  controls_.FrameDone();
+}
+
+void App::Pace(uint64_t start, double frequency) const {
+  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+  const double left = clock_.step() - spent;
+  if (left > 0.001) SDL_Delay(static_cast<uint32_t>(left * 1000.0));
+}
+
+glm::vec2 App::Pixel(float x, float y) const {
+  return {x * pointScale_.x, static_cast<float>(drawable_.y) - y * pointScale_.y};
+}
+
+void App::HandleEvent(const SDL_Event& e) {
+  const glm::vec2 window(drawable_);
+  const float scale = CanvasScale(kReferenceResolution, window);
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+      if (e.key.repeat != 0) break;
+      if (auto key = KeyOf(e.key.keysym.sym)) controls_.KeyDown(*key);
+      break;
+    case SDL_KEYUP:
+      if (auto key = KeyOf(e.key.keysym.sym)) controls_.KeyUp(*key);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        controls_.PointerDown(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                              window, scale, hud_);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        controls_.PointerMove(
+            Pixel(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        controls_.PointerUp(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                            hud_);
+      break;
+    case SDL_FINGERDOWN:
+      if (fingerDown_) break;  // only the first finger is the pointer
+      fingerDown_ = true;
+      finger_ = e.tfinger.fingerId;
+      controls_.PointerDown({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, window,
+                            scale, hud_);
+      break;
+    case SDL_FINGERMOTION:
+      if (fingerDown_ && e.tfinger.fingerId == finger_)
+        controls_.PointerMove({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y});
+      break;
+    case SDL_FINGERUP:
+      if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
+      fingerDown_ = false;
+      controls_.PointerUp({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, hud_);
+      break;
+    default:
+      break;
+  }
+}
+
+void App::Draw() {
+  int w = 1, h = 1, pw = 1, ph = 1;
+  SDL_GL_GetDrawableSize(sdl_.window, &pw, &ph);
+  SDL_GetWindowSize(sdl_.window, &w, &h);
+  drawable_ = {std::max(pw, 1), std::max(ph, 1)};
+  pointScale_ = {static_cast<float>(drawable_.x) / std::max(w, 1),
+                 static_cast<float>(drawable_.y) / std::max(h, 1)};
+  const glm::vec2 size(drawable_);
+  renderer_->BeginFrame(drawable_);
+  glm::mat4 viewProjection(1.0f);
+  const Camera* camera = Camera::Current(*world_);
+  if (camera != nullptr) {
+    const Transform& t = camera->transform();
+    viewProjection = ProjectionMatrix(camera->fieldOfView, size.x / size.y) *
+                     ViewMatrix(t.position(), t.rotation());
+    renderer_->DrawScene(*world_, viewProjection);
+  } else if (!warnedNoCamera_) {
+    warnedNoCamera_ = true;
+    Log("window: no camera is shown; only the HUD is drawn");
+  }
+  hud_.Build(*world_, size, camera != nullptr ? &viewProjection : nullptr);
+  batch_.Build(hud_, font_, controls_);
+  renderer_->DrawHud(batch_.vertices(), drawable_);
+  SDL_GL_SwapWindow(sdl_.window);
+}
+
+}  // namespace
+
+int RunWindow(const WindowOptions& options) {
+  App app(options);
+  return app.Run();
+}
+
+}  // namespace cb::window

@@ -1,0 +1,35 @@
+// The game in a window: SDL2 for the window, input and the GL context; OpenGL ES 3 for the scene
+// and the HUD. This header has no SDL or GL in it, so tests can use its plain parts.
+//
+// RunWindow loads the scene (a scene error prints the loader's message and returns 2), opens the
+// save file, provides the same services as the headless runner (settings store, haptics that do
+// nothing, analytics writing to the store, live input), then loops until Esc or the window is
+// closed: events → controls, fixed game frames for the real time elapsed, draw with vsync. On the
+// way out the world is closed before the store, so every component's OnDestroy still reaches it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cb::window {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;    // no window or GL context could be had
+inline constexpr int kExitBadInput = 2;  // scene or save file refused
+
+struct WindowOptions {
+  std::string scene;  // empty: the bundled level
+  std::string save;   // empty: the default save path
+  int width = 540;    // [px]
+  int height = 960;   // [px]
+  int rate = 60;      // game frames per second
+};
+
+// The bundled level: scenes/prison.yaml if any root has it, else scenes/demo.yaml, trying the
+// roots in order; empty when neither exists.
+std::string FindBundledScene(const std::vector<std::string>& roots);
+
+// Registers the scene vocabulary (built-in and game types); call once before RunWindow.
+int RunWindow(const WindowOptions& options);
+
+}  // namespace cb::window
