@@ -14,9 +14,10 @@ float CanvasScale(glm::vec2 reference, glm::vec2 window) {
   return std::isfinite(s) && s > 0.0f ? s : 0.0f;
 }
 
-ScreenRect PlaceElement(const GameObject& element, const ScreenRect& parent, glm::vec2& scale) {
+ScreenRect PlaceElement(const GameObject& element, const ScreenRect& parent, glm::vec2& scale,
+                        bool worldHung) {
   const Transform& t = element.transform();
-  const glm::vec2 local = glm::vec2(t.localPosition());
+  const glm::vec2 local = worldHung ? glm::vec2(0.0f) : glm::vec2(t.localPosition());
   const UiRect* rect = element.GetComponent<UiRect>();
   if (rect == nullptr) {
     const ScreenRect moved{parent.min + local * scale, parent.max + local * scale};
@@ -51,10 +52,12 @@ void HudLayout::WorldPlaced(GameObject& object) {
       continue;
     }
     if (child->GetComponent<UiCanvas>() != nullptr || viewProjection_ == nullptr) continue;
-    const ScreenPoint at = WorldToScreen(*viewProjection_, object.transform().position(), window_);
+    // The element hangs at its own world position: its local position is metres from its object,
+    // not pixels.
+    const ScreenPoint at = WorldToScreen(*viewProjection_, child->transform().position(), window_);
     if (!at.inFront) continue;
     const float s = CanvasScale(kReferenceResolution, window_);
-    Element(*child, ScreenRect{at.pixel, at.pixel}, glm::vec2(s));
+    Element(*child, ScreenRect{at.pixel, at.pixel}, glm::vec2(s), true);
   }
 }
 
@@ -69,9 +72,10 @@ void HudLayout::Canvases(GameObject& object) {
     if (child->activeInHierarchy()) Canvases(*child);
 }
 
-void HudLayout::Element(GameObject& object, const ScreenRect& parent, glm::vec2 scale) {
+void HudLayout::Element(GameObject& object, const ScreenRect& parent, glm::vec2 scale,
+                        bool worldHung) {
   const bool canvas = object.GetComponent<UiCanvas>() != nullptr;
-  const ScreenRect rect = canvas ? parent : PlaceElement(object, parent, scale);
+  const ScreenRect rect = canvas ? parent : PlaceElement(object, parent, scale, worldHung);
   items_.push_back({&object, rect, scale});
   for (GameObject* child : object.children()) {
     if (!child->activeInHierarchy() || !IsUiElement(*child)) continue;

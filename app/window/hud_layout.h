@@ -9,8 +9,10 @@
 // An element's rectangle: the parent's rectangle at `anchor`, moved by `offset` plus the object's
 // local position (both reference pixels), is where its `pivot` lands; its size is `size` times
 // its local scale (and its parents'). An element without a UiRect fills its parent. Rotation is
-// not drawn. An element under a world object is laid out around the point where that object
-// appears, at the scale of the default reference resolution; behind the camera it is not shown.
+// not drawn. An element under a world object is laid out around the point where it appears itself
+// (its local position is metres from that object, not pixels; the elements below it are in
+// pixels again), at the scale of the default reference resolution; behind the camera it is not
+// shown.
 // Hidden objects and their subtrees are left out.
 //
 // Order: world-placed elements first, then each canvas, each in tree order (later on top).
@@ -47,7 +49,8 @@ float CanvasScale(glm::vec2 reference, glm::vec2 window);
 
 // The element's rectangle inside `parent`; `scale` is window pixels per reference pixel at the
 // parent, and becomes the element's own (times its local scale).
-ScreenRect PlaceElement(const GameObject& element, const ScreenRect& parent, glm::vec2& scale);
+ScreenRect PlaceElement(const GameObject& element, const ScreenRect& parent, glm::vec2& scale,
+                        bool worldHung = false);
 
 struct HudItem {
   GameObject* object = nullptr;
@@ -67,7 +70,8 @@ class HudLayout {
  private:
   void WorldPlaced(GameObject& object);
   void Canvases(GameObject& object);
-  void Element(GameObject& object, const ScreenRect& parent, glm::vec2 scale);
+  void Element(GameObject& object, const ScreenRect& parent, glm::vec2 scale,
+               bool worldHung = false);
 
   std::vector<HudItem> items_;
   glm::vec2 window_{0.0f};

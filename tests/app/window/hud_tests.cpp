@@ -106,6 +106,15 @@ TEST_F(HudTest, HangsAWorldLabelWhereItsObjectAppears) {
   EXPECT_NEAR(tag->rect.max.y, 1010, 1e-2f);
   EXPECT_EQ(&hud.items().front(), tag) << "world labels are drawn under the screen HUD";
 
+  // A label with a position of its own hangs that many metres from its object, not pixels.
+  const HudItem* sign = ItemOf(hud, "/Crate/Sign");
+  ASSERT_NE(sign, nullptr);
+  const ScreenPoint above = WorldToScreen(vp, {0, 2, 5}, {1080, 1920});
+  EXPECT_NEAR(sign->rect.min.x, above.pixel.x, 1e-2f);
+  EXPECT_NEAR(sign->rect.min.y, above.pixel.y, 1e-2f);
+  EXPECT_GT(sign->rect.min.y, tag->rect.max.y + 100)
+      << "two metres up is well above the tag (y up)";
+
   world_.Find("/Crate")->transform().SetPosition({0, 0, -5});  // behind the camera
   hud.Build(world_, {1080, 1920}, &vp);
   EXPECT_EQ(ItemOf(hud, "/Crate/Tag"), nullptr);
