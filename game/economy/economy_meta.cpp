@@ -1,6 +1,7 @@
 #include "game/economy/buy_trigger.h"
 #include "game/economy/camera_look_at.h"
 #include "game/economy/collect_anim.h"
+#include "game/economy/fill_pay_trigger.h"
 #include "game/economy/fill_unlock_object.h"
 #include "game/economy/generate_script.h"
 #include "game/economy/liquid_anim.h"
@@ -38,6 +39,12 @@ void RegisterEconomyTypes() {
       .Method<&FillUnlockObject::CheckUnlock>("CheckUnlock")
       .Method<&FillUnlockObject::UnlockShop>("UnlockShop")
       .Method<&FillUnlockObject::StopTweens>("StopTweens");
+
+  meta::Type<FillPayTrigger>()
+      .Field("isShop", &FillPayTrigger::isShop)
+      .Field("secondsPer100", &FillPayTrigger::secondsPer100)
+      .Field("minSeconds", &FillPayTrigger::minSeconds)
+      .Field("bar", &FillPayTrigger::bar);
 
   meta::Type<CollectAnim>()
       .Static("instance", &CollectAnim::instance)

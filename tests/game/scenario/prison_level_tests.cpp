@@ -1,20 +1,32 @@
 // The default level (scenes/prison.yaml): it starts with nothing to complain about, its buy zones
-// sell what they say and keep it over a restart, its upgrade buttons reach the upgrades, and the
-// first loop (timelines/prison_first_loop.yaml) plays through it as a player would walk it, as
-// does the autoplay that scripts/play runs (scenes/prison-play.yaml).
+// sell what they say and keep it over a restart, its upgrade buttons reach the upgrades, each
+// assistant hired at the panel comes out and does its job (and comes back at the next start), the
+// second rack is paid off at its till over two visits, and the first loop
+// (timelines/prison_first_loop.yaml) plays through it as a player would walk it, as does the
+// autoplay that scripts/play runs (scenes/prison-play.yaml).
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "app/sim/sim.h"
+#include "game/assistants/fight_assistant.h"
+#include "game/assistants/prison_assistant.h"
+#include "game/assistants/stone_collect_asst.h"
+#include "game/economy/buy_trigger.h"
+#include "game/economy/generate_script.h"
+#include "game/economy/stone_grinder.h"
 #include "game/inmates/cell_info.h"
 #include "game/inmates/npc_manager.h"
+#include "game/inmates/npc_prisoner.h"
 #include "game/state/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -26,8 +38,15 @@
 namespace cb::test {
 namespace {
 
+using game::BuyTrigger;
 using game::CellInfo;
+using game::FgihtAssistant;
+using game::GenerateScript;
 using game::NpcManager;
+using game::NpcPrisoner;
+using game::PrisonAssistant;
+using game::StoneCollectAsst;
+using game::StoneGrinder;
 using game::UiManager;
 
 // The level lives with the game's scenes, not with the test fixtures.
@@ -38,7 +57,7 @@ constexpr float kPurchase = 1.2f;  // the purchase's second and a few frames
 // What the level may say while it plays: the mesh builds and the game's own progress lines.
 // Anything else is a complaint about the scene (a missing reference, a misplaced zone).
 bool IsProgressLine(std::string_view line) {
-  static constexpr std::array<std::string_view, 11> kLines{"Jail Funtion Called",
+  static constexpr std::array<std::string_view, 15> kLines{"Jail Funtion Called",
                                                            "Jail Time",
                                                            "Going Home",
                                                            "10th Objective Called.",
@@ -48,7 +67,11 @@ bool IsProgressLine(std::string_view line) {
                                                            "Stone Calling",
                                                            "Not Available",
                                                            "Prisoner Hit",
-                                                           "BoughtStoneMachine"};
+                                                           "BoughtStoneMachine",
+                                                           "Reached",
+                                                           "MOVING",
+                                                           "Checking",
+                                                           "Prisoner Hit"};
   if (line.starts_with("Navigation mesh built in ")) return true;
   if (line.ends_with(" Work")) return true;  // a work-stamina upgrade: "<level> Work"
   for (std::string_view known : kLines)
@@ -75,6 +98,27 @@ class PrisonLevel : public GameTest {
  protected:
   void LoadLevel() { Load(kLevel); }
   int32_t cash() const { return UiManager::instance->cashAmount; }
+  // Steps game time until `done` holds, for at most `seconds`; whether it came to hold.
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    for (float t = 0.0f; t < seconds; t += 0.1f) {
+      if (done()) return true;
+      Run(0.1f);
+    }
+    return done();
+  }
+  // At the desk, presses the panel's button `button` and walks away again.
+  void PressAtTheDesk(std::string_view button) {
+    MoveGuardTo("/UpgradeDesk");
+    Run(0.4f);
+    ASSERT_TRUE(Object("/Hud/UpgradePanel").activeSelf());
+    EXPECT_TRUE(Get<Button>(std::string("/Hud/UpgradePanel/") + std::string(button)).Click())
+        << button;
+    MoveGuardHome();
+  }
+  float DistanceTo(std::string_view object, std::string_view place) {
+    return glm::distance(Object(object).transform().position(),
+                         Object(place).transform().position());
+  }
 };
 
 TEST_F(PrisonLevel, StartsWithNothingToComplainAbout) {
@@ -191,7 +235,170 @@ INSTANTIATE_TEST_SUITE_P(
                                "/Level2/WingCells/Cells", 500, "Level2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// ---- Played through the runner, walking the guard with the joystick.
+// ---- The assistants: hired at the panel they come out at their homes, and a restart with the
+// hires stored brings them back.
+
+struct HireCase {
+  const char* name;
+  const char* button;     // under /Hud/UpgradePanel
+  const char* assistant;  // the assistant's object
+  const char* home;       // where it stands when it comes out
+  const char* countKey;
+  const char* shot;  // the hire's camera shot
+};
+void PrintTo(const HireCase& c, std::ostream* os) {
+  *os << c.assistant;
+}
+
+class PrisonHires : public PrisonLevel, public ::testing::WithParamInterface<HireCase> {};
+
+TEST_P(PrisonHires, ComeOutAtTheirHomesAndStayHired) {
+  const HireCase& c = GetParam();
+  store().SetInt("Cash", 1000);
+  LoadLevel();
+  Run(0.1f);
+  ASSERT_FALSE(Object(c.assistant).activeInHierarchy());
+
+  const LogCapture log;
+  PressAtTheDesk(c.button);
+  const GameObject& assistant = Object(c.assistant);
+  EXPECT_TRUE(assistant.activeInHierarchy());
+  EXPECT_LT(DistanceTo(c.assistant, c.home), 0.5f);
+  EXPECT_EQ(store().GetInt(assistant.parent()->name(), 0), 1);
+  EXPECT_EQ(store().GetInt(c.countKey, 0), 1);
+  EXPECT_TRUE(Object(c.shot).activeSelf());
+  EXPECT_FALSE(Get<Button>(std::string("/Hud/UpgradePanel/") + c.button).interactable);
+  EXPECT_EQ(cash(), 1000) << "a hire takes no cash";
+  Run(3.0f);
+  EXPECT_FALSE(Object(c.shot).activeSelf());
+  ExpectOnlyProgressLines(log.lines());
+
+  Restart();
+  Run(0.5f);
+  EXPECT_TRUE(Object(c.assistant).activeInHierarchy());
+  EXPECT_FALSE(Get<Button>(std::string("/Hud/UpgradePanel/") + c.button).interactable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, PrisonHires,
+    ::testing::Values(HireCase{"Prison", "HirePrison", "/PrisonAsstGroup/PrisonAsst",
+                               "/AssistantHome1", "prisonAsstCount", "/HireShots/Prison"},
+                      HireCase{"Fight", "HireFight", "/FightAsstGroup/FightAsst", "/AssistantHome2",
+                               "fightAsstCount", "/HireShots/Fight"},
+                      HireCase{"Stone", "HireStone", "/StoneAsstGroup/StoneAsst", "/AssistantHome3",
+                               "stoneCollectAsstCount", "/HireShots/Stone"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PrisonLevel, TheHiredPrisonAssistantReceivesTheNextBusAndJailsIt) {
+  LoadLevel();
+  Run(0.1f);
+  PressAtTheDesk("HirePrison");
+  const PrisonAssistant& pa = Get<PrisonAssistant>("/PrisonAsstGroup/PrisonAsst");
+  EXPECT_FALSE(NpcManager::instance->canPlayerCheck) << "the hand-over is the assistant's now";
+
+  const LogCapture log;
+  MoveGuardTo("/Gate");  // calls the bus of two
+  MoveGuardHome();
+  const CellInfo& cell = Get<CellInfo>("/CellBlockA/Cell1");
+  ASSERT_TRUE(RunUntil([&] { return cell.prisoner.size() == 2; }, 60.0f))
+      << "state " << static_cast<int>(pa.state) << ", stack " << pa.playerStack.size();
+  EXPECT_TRUE(
+      RunUntil([&] { return NpcManager::instance->prisoners.empty() && !pa.canLead; }, 10.0f));
+  EXPECT_TRUE(cell.isFull);
+  EXPECT_TRUE(pa.newlyArrived);
+  EXPECT_TRUE(RunUntil(
+      [&] { return DistanceTo("/PrisonAsstGroup/PrisonAsst", "/AssistantHome1") < 1.0f; }, 20.0f))
+      << "back home after the batch";
+  EXPECT_TRUE(RunUntil([&] { return Get<CellInfo>("/CellBlockA/Cell1").current == 1; }, 5.0f))
+      << "both lay down";
+  ExpectOnlyProgressLines(log.lines());
+}
+
+TEST_F(PrisonLevel, TheHiredStoneCarrierDeliversMinedStoneAndWalksHome) {
+  LoadLevel();
+  Run(0.1f);
+  PressAtTheDesk("HireStone");
+  Run(1.0f);
+  EXPECT_LT(DistanceTo("/StoneAsstGroup/StoneAsst", "/AssistantHome3"), 0.5f)
+      << "with no stone listed it stays at home";
+
+  // Stone just mined at both faces, listed as a worker's would be.
+  const LogCapture log;
+  NpcManager& npcs = *NpcManager::instance;
+  for (const char* place : {"/CoalMine/Face0/Spot/Place2", "/CoalMine/Face0/Spot/Place9",
+                            "/CoalMine/Face1/Spot/Place5", "/CoalMine/Face1/Spot/Place14"}) {
+    GameObject& stone = world().Instantiate(Object("@CoalStone"));
+    stone.transform().SetPosition(Object(place).transform().position());
+    npcs.stones.emplace_back(&stone);
+  }
+  const StoneGrinder& grinder = Get<StoneGrinder>("/Grinder");
+  ASSERT_TRUE(RunUntil([&] { return grinder.totalCashGenerated == 4; }, 30.0f))
+      << npcs.stones.size() << " stones still listed, "
+      << Get<StoneCollectAsst>("/StoneAsstGroup/StoneAsst").stoneStack.size() << " carried";
+  EXPECT_TRUE(npcs.stones.empty());
+  EXPECT_EQ(log.Count("Stone Calling"), 4u);
+  EXPECT_TRUE(RunUntil(
+      [&] { return DistanceTo("/StoneAsstGroup/StoneAsst", "/AssistantHome3") < 0.5f; }, 20.0f))
+      << "home again after the delivery";
+  ExpectOnlyProgressLines(log.lines());
+}
+
+TEST_F(PrisonLevel, TheHiredFightAssistantBreaksUpAYardFight) {
+  LoadLevel();
+  Run(0.1f);
+  PressAtTheDesk("HireFight");
+  NpcPrisoner& gym = Get<NpcPrisoner>("/Yard/GymGuy");
+  const NpcManager& npcs = *NpcManager::instance;
+
+  const LogCapture log;
+  gym.timer = 0.0f;  // its two minutes are up
+  ASSERT_TRUE(RunUntil([&] { return gym.canBeHit; }, 15.0f)) << "the fight begins";
+  ASSERT_TRUE(RunUntil([&] { return !gym.canBeHit; }, 20.0f)) << "the assistant hits it";
+  EXPECT_TRUE(RunUntil([&] { return npcs.fightingPrisoners.empty(); }, 3.0f));
+  EXPECT_TRUE(Get<FgihtAssistant>("/FightAsstGroup/FightAsst").checkAgain) << "free again";
+  EXPECT_FALSE(gym.canFight);
+  EXPECT_GT(gym.timer, 100.0f) << "its fight timer starts over";
+  ExpectOnlyProgressLines(log.lines());
+}
+
+// ---- The second rack is sold at its till in instalments: two visits pay it off, and it stays.
+
+TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
+  constexpr const char* kTill = "/SecondRackZone/BuyZone";
+  store().SetInt("Cash", 300);
+  LoadLevel();
+  Run(0.1f);
+  const LogCapture log;
+  MoveGuardTo(kTill);
+  Run(2.0f);  // 300 at 0.5 s per 100
+  EXPECT_EQ(cash(), 0);
+  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 200);
+  EXPECT_FALSE(Object("/SecondRack/Rack").activeInHierarchy());
+  MoveGuardHome();
+
+  UiManager::instance->Cash(250);
+  MoveGuardTo(kTill);
+  Run(1.5f);
+  EXPECT_EQ(cash(), 50);
+  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 0);
+  EXPECT_TRUE(Object("/SecondRack/Rack").activeInHierarchy());
+  EXPECT_EQ(store().GetInt("SecondRack", 0), 1);
+  MoveGuardHome();
+  ExpectOnlyProgressLines(log.lines());
+
+  Restart();
+  Run(3.0f);
+  EXPECT_TRUE(Object("/SecondRack/Rack").activeInHierarchy());
+  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 0);
+  EXPECT_EQ(cash(), 50);
+  EXPECT_FALSE(Get<GenerateScript>("/SecondRack/Rack").myObjects.empty()) << "it makes clothes";
+  MoveGuardTo(kTill);
+  Run(1.0f);
+  EXPECT_EQ(cash(), 50) << "nothing more to pay";
+}
+
+// ---- Played through the runner, walking the guard with the joystick: the first loop, the three
+// hires and the prison assistant's first batch, and the autoplay.
 
 // The runner's log lines, without the game time in front.
 std::vector<std::string> LogLines(const std::string& err) {
@@ -227,6 +434,7 @@ TEST_P(PrisonPlays, ThroughTheFirstLoop) {
 
 INSTANTIATE_TEST_SUITE_P(Level, PrisonPlays,
                          ::testing::Values(PlayCase{"FirstLoop", "prison_first_loop.yaml", 69},
+                                           PlayCase{"Assistants", "prison_assistants.yaml", 42},
                                            PlayCase{"Autoplay", "../../../scenes/prison-play.yaml",
                                                     70}),
                          [](const auto& p) { return std::string(p.param.name); });
