@@ -49,6 +49,18 @@ void StoneCollectAsst::Update() {
   const NavAgent* agent = navAgent.Get();
   if (Animator* a = animator.Get())
     a->SetFloat("Blend", agent != nullptr ? glm::length(agent->velocity()) : 0.0f);
+  // Sent out for stone that was no longer on its way (the guard took it, or it lies in the other
+  // mine), it would wait at `generator` for ever: none of its zones sends it back from there.
+  // Arrived with no delivery running, it walks home, past the grinder, so what it carries goes in.
+  if (agent != nullptr && !agent->hasPath() && !delivery_.IsRunning() && AtGenerator()) GoToStart();
+}
+
+bool StoneCollectAsst::AtGenerator() const {
+  const Transform* to = generator.Get();
+  const NavAgent* agent = navAgent.Get();
+  if (to == nullptr || agent == nullptr) return false;
+  const glm::vec3 d = to->position() - transform().position();
+  return glm::length(glm::vec2(d.x, d.z)) <= agent->stoppingDistance + kArrivedSlack;
 }
 
 void StoneCollectAsst::GoToGenerator() {

@@ -27,6 +27,8 @@
 // RigidBody, without which its zone would not meet the scene's zones, which have no body. It gets
 // no destination at start: it stands where the scene put it until a "CheckStone" zone sends it
 // out. Hidden (not hired), it does nothing at all; it wakes when the hire shows it.
+// Arrived at `generator` with no delivery running (the stone it set out for was taken, or lies
+// off its route), it walks home again instead of waiting there for ever.
 // A missing reference (generator, startpos, NavAgent, Animator) is said once in the log, on start;
 // the walk it would have made does not happen. One delivery runs at a time: passing the grinder's
 // zone again while unloading adds nothing, the running delivery takes every stone that lands.
@@ -61,6 +63,7 @@ class StoneCollectAsst : public ComponentT<StoneCollectAsst> {
   static constexpr float kMouthSeconds = 0.2f;      // from the stack to the grinder's mouth
   static constexpr float kIntoSeconds = 0.2f;       // from the mouth into the grinder
   static constexpr float kNextStoneSeconds = 0.3f;  // after a stone's move into the grinder began
+  static constexpr float kArrivedSlack = 1.0f;  // at generator within stopping distance + this [m]
 
   // Only DROPPING is ever set, at the first delivery, and never taken back.
   enum class State : int32_t { IDLE = 0, STACKING = 1, DROPPING = 2, LEADING = 3 };
@@ -97,6 +100,8 @@ class StoneCollectAsst : public ComponentT<StoneCollectAsst> {
  private:
   // Whether NpcManager's stones holds a stone that still exists.
   static bool StonesListed();
+  // Standing at `generator` (on the floor, within the agent's stopping distance and a slack).
+  bool AtGenerator() const;
   // The delivery loop's test for another pass (drops entries of stones that are gone first).
   bool UnloadingGoesOn();
   // A stone at the grinder's mouth moves in; when it arrives it is gone and the grinder makes a

@@ -318,6 +318,24 @@ TEST_F(StoneCollectTest, TheGuardTakesOneAndTheAssistantDeliversTheRest) {
   ExpectRoundDone(2);
 }
 
+TEST_F(StoneCollectTest, SentOutForStoneOffItsRouteItComesBackFromTheGenerator) {
+  Object("/Work").transform().SetPosition({8, 0, 12});  // listed, but nowhere on its way
+  StepFrames(world(), 2);
+  Hire();
+  const glm::vec3 generator = Object("/Generator").transform().position();
+  const auto distanceTo = [&](glm::vec3 p) {
+    const glm::vec3 d = body().transform().position() - p;
+    return glm::length(glm::vec2(d.x, d.z));
+  };
+  ASSERT_GE(FramesUntil([&] { return distanceTo(generator) < 1.0f; }, 600), 0);
+  EXPECT_GE(FramesUntil([&] { return HeadingFor("/Home"); }, 120), 0)
+      << "back home rather than waiting at the generator for ever";
+  // Into its home zone, where the stones still listed send it out again.
+  EXPECT_GE(FramesUntil([&] { return distanceTo(glm::vec3(0)) < 2.5f; }, 600), 0);
+  EXPECT_EQ(npcs().stones.size(), 3u);
+  EXPECT_TRUE(grinder().cashObjects.empty());
+}
+
 // --- bad scenes ---
 
 TEST_F(StoneCollectTest, MissingReferencesAreSaidOnStartAndItStays) {
