@@ -7,6 +7,8 @@
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/input.h"
@@ -28,6 +30,10 @@ void JoystickController::OnDestroy() {
 
 void JoystickController::Start() {
   pc = GetComponent<PlayerController>();
+  // Without either the guard silently stands still, which looks like a frozen game.
+  if (!joystick) Logf("{}: a JoystickController without a joystick", gameObject().path());
+  if (!pc)
+    Logf("{}: a JoystickController without a PlayerController beside it", gameObject().path());
 }
 
 void JoystickController::Update() {

@@ -7,7 +7,9 @@
 #include <glm/glm.hpp>
 
 #include "game/inmates/npc_manager.h"
+#include "game/player/joystick_controller.h"
 #include "platform/anim/animator.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene/joystick.h"
@@ -92,6 +94,18 @@ TEST_F(GameTest, TheSpeedFactorIsReadEveryStep) {
   game::NpcManager::instance->playerSpeed = 600;  // what a speed upgrade does
   Run(0.05f);
   EXPECT_NEAR(Get<RigidBody>("/Guard").velocity.z, 600 * 0.02f, 1e-4f);
+}
+
+TEST_F(GameTest, AGuardWithoutAStickSaysSoAndStandsStill) {
+  Load();
+  Get<game::JoystickController>("/Guard").joystick = Ref<Joystick>();
+  LogCapture log;
+  input.SetPointerHeld(true);
+  Get<Joystick>("/Stick").SetInput({1, 0});
+  Run(0.1f);
+  EXPECT_EQ(log.Count("/Guard: a JoystickController without a joystick"), 1u);
+  EXPECT_EQ(Get<RigidBody>("/Guard").velocity, glm::vec3(0.0f));
+  EXPECT_EQ(Get<Animator>("/Guard").GetFloat("Blend"), 0.0f);
 }
 
 }  // namespace
