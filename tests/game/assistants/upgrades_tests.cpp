@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/inmates/npc_manager.h"
 #include "game/state/ui_manager.h"
@@ -56,6 +57,7 @@ struct PricedCase {
   float afterOne;
   const char* valueKey;
   const char* countKey;
+  const char* logLine;  // what one purchase says, or nothing
 };
 void PrintTo(const PricedCase& c, std::ostream* os) {
   *os << c.name;
@@ -78,7 +80,11 @@ TEST_P(PricedUpgrade, ABalanceEqualToThePriceIsRefused) {
 TEST_P(PricedUpgrade, OneMoreThanThePriceBuysItAndStoresIt) {
   const PricedCase& c = GetParam();
   cash() = 101;
+  const LogCapture log;
   EXPECT_TRUE(button(c.panel).Click());
+  EXPECT_EQ(log.lines(),
+            c.logLine ? std::vector<std::string>{c.logLine} : std::vector<std::string>{})
+      << "only the work stamina's purchase is logged";
   EXPECT_EQ(cash(), 1);
   EXPECT_EQ(UiManager::instance->cashText->text, "1");
   EXPECT_EQ(store().GetInt("Cash", -1), 1);
@@ -96,14 +102,15 @@ TEST_P(PricedUpgrade, OneMoreThanThePriceBuysItAndStoresIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Panel, PricedUpgrade,
-                         ::testing::Values(PricedCase{"SleepTime", 0, &NpcManager::sleepTime, 14.5f,
-                                                      "SleepTime", "sleepTimeCount"},
-                                           PricedCase{"WorkStamina", 1, &NpcManager::workStamina,
-                                                      13.0f, "workStamina", "workStaminaCount"},
-                                           PricedCase{"PlayerSpeed", 2, &NpcManager::playerSpeed,
-                                                      550.0f, "playerSpeed", "playerSpeedCount"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Panel, PricedUpgrade,
+    ::testing::Values(PricedCase{"SleepTime", 0, &NpcManager::sleepTime, 14.5f, "SleepTime",
+                                 "sleepTimeCount", nullptr},
+                      PricedCase{"WorkStamina", 1, &NpcManager::workStamina, 13.0f, "workStamina",
+                                 "workStaminaCount", "1 Work"},
+                      PricedCase{"PlayerSpeed", 2, &NpcManager::playerSpeed, 550.0f, "playerSpeed",
+                                 "playerSpeedCount", nullptr}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(UpgradesTest, ThreeSleepPurchasesReachTheCapAndAFourthDoesNothing) {
   constexpr float kAfter[] = {14.5f, 14.0f, 13.5f};
