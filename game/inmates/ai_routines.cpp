@@ -43,6 +43,8 @@ void AiController::GoToSleep() {
   }
   if (const Transform* into = cell->layTrigger.Get())
     Tweens::Move(gameObject(), into->position(), kIntoCellSeconds);
+  else
+    Logf("{}: a cell without layTrigger: the inmate is not walked in", cell->gameObject().path());
   canLay = true;
   gotHit = false;
   assignedCell = cell->cellNum;
@@ -111,7 +113,9 @@ void AiController::WakeUp(CellInfo& cell) {
   if (GameObject* d = cell.door.Get())
     if (PresetTween* tweens = d->GetComponent<PresetTween>()) tweens->Restart("Open");
   // Both inmates of a cell wake to the same standing place.
-  if (const Transform* stand = Entry(cell.readyPos, 0); stand != nullptr && agent != nullptr)
+  if (const Transform* stand = Entry(cell.readyPos, 0); stand == nullptr)
+    Logf("{}: a cell without readyPos[0]: the inmate stays where it lay", cell.gameObject().path());
+  else if (agent != nullptr)
     agent->SetDestination(stand->position());
   cell.canOpen = true;
   ShowBar(false);

@@ -60,8 +60,10 @@ void NpcManager::BusArrived() {
 
 Routine NpcManager::SpawnPrisoner() {
   while (canSpawn) {
-    LetOutOne();
-    if (static_cast<int64_t>(prisoners.size()) < spawnQuantity) {
+    // A bus that cannot let anyone out (the scene's template is missing or not an inmate) leaves
+    // as if full, rather than retrying every half second for ever.
+    const bool letOut = LetOutOne();
+    if (letOut && static_cast<int64_t>(prisoners.size()) < spawnQuantity) {
       co_await Wait(kLetOutInterval);
       continue;
     }
@@ -73,26 +75,27 @@ Routine NpcManager::SpawnPrisoner() {
   BusGone();
 }
 
-void NpcManager::LetOutOne() {
+bool NpcManager::LetOutOne() {
   const GameObject* original = prisonerTemplate.Get();
   const Transform* door = spawnPosition.Get();
   if (original == nullptr || door == nullptr) {
     Logf("{}: NpcManager needs prisonerTemplate and spawnPosition to let inmates out",
          gameObject().path());
-    return;
+    return false;
+  }
+  if (original->GetComponent<AiController>() == nullptr) {
+    Logf("{}: prisonerTemplate has no AiController", gameObject().path());
+    return false;
   }
   GameObject& made = world().Instantiate(*original, door->position(), glm::quat(1, 0, 0, 0));
   AiController* ai = made.GetComponent<AiController>();
-  if (ai == nullptr) {
-    Logf("{}: prisonerTemplate has no AiController", gameObject().path());
-    return;
-  }
   prisoners.emplace_back(ai);
   ai->isnew = true;
   ai->giveMoney = true;
   ai->currentQueueIndex = currentQueueIndex;
   ai->assignedQueue = currentQueueIndex;
   ++currentQueueIndex;
+  return true;
 }
 
 void NpcManager::DriveBusOff() {

@@ -11,8 +11,9 @@
 // prisoners list is shorter than spawnQuantity (the first inmate always comes). Then canSpawn is
 // cleared, the bus drives to dropPositions[1] 1 s later and, 0.5 s after that, the guard may call
 // a bus again and the pick-prisoner panel is hidden. A purchase that sets canSpawn before that
-// last check makes the routine carry on letting inmates out, bus or not.
-// Old bus copies are left where they stopped; `bus` is the newest.
+// last check makes the routine carry on letting inmates out, bus or not. A scene that gives
+// nothing to let out (no inmate template or spawn point) is said once and the bus leaves as if
+// full. Old bus copies are left where they stopped; `bus` is the newest.
 //
 // Spot numbering (per stone kind; blue gem counts as green gem). Dispatch gives a worker the next
 // work-queue number k and sends it to work spot k mod count; when its work ends it rests at rest
@@ -132,7 +133,7 @@ class NpcManager : public ComponentT<NpcManager> {
 
  private:
   void BusArrived();
-  void LetOutOne();
+  bool LetOutOne();  // false when the scene gives nothing to let out (said in the log)
   void DriveBusOff();
   void BusGone();
 

@@ -8,6 +8,7 @@
 #include "game/state/ui_manager.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
@@ -138,6 +139,37 @@ TEST_F(SleepTest, TheSecondInmateClosesTheCellAndAnnouncesObjectiveFive) {
   EXPECT_EQ(first.navAgent->destination(), second.navAgent->destination())
       << "both walk to standing place 0";
 }
+
+// A cell the scene left without its lay point or its standing place is said in the log by name.
+struct CellFault {
+  const char* name;
+  void (*spoil)(CellInfo&);
+  const char* said;
+};
+void PrintTo(const CellFault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CellWithout : public SleepTest, public ::testing::WithParamInterface<CellFault> {};
+
+TEST_P(CellWithout, IsSaidNamingTheCell) {
+  GetParam().spoil(cellB());
+  npcs().sleepTime = 1.0f;
+  AiController& ai = MakeInmate(At("/CellB/Ready0"));
+  LogCapture log;
+  Jail(ai, cellB());
+  Run(2.0f);
+  EXPECT_TRUE(log.Contains(GetParam().said)) << "nothing said naming /CellB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sleep, CellWithout,
+    ::testing::Values(CellFault{"LayTrigger", [](CellInfo& c) { c.layTrigger = nullptr; },
+                                "/CellB: a cell without layTrigger: the inmate is not walked in"},
+                      CellFault{
+                          "ReadyPos", [](CellInfo& c) { c.readyPos.clear(); },
+                          "/CellB: a cell without readyPos[0]: the inmate stays where it lay"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 // --- working ---
 

@@ -7,6 +7,7 @@
 #include "game/player/player_controller.h"
 #include "game/state/ui_manager.h"
 #include "platform/anim/animator.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
 #include "tests/game/inmates/inmates_test.h"
@@ -110,6 +111,47 @@ TEST_F(BusTest, WithoutATemplateTheCallIsSaidAndNothingHappens) {
   EXPECT_EQ(npcs().bus.Get(), nullptr);
   EXPECT_TRUE(npcs().prisoners.empty());
 }
+
+// A bus that has nothing to let out says so once and leaves as if full, so the gate can call again
+// and nothing piles up at the bus door.
+struct NothingToLetOut {
+  const char* name;
+  void (*spoil)(game::NpcManager&);
+};
+void PrintTo(const NothingToLetOut& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BusWithNothingToLetOut : public BusTest,
+                               public ::testing::WithParamInterface<NothingToLetOut> {};
+
+TEST_P(BusWithNothingToLetOut, SaysSoOnceAndLeaves) {
+  GetParam().spoil(npcs());
+  LogCapture log;
+  CallBus();
+  Run(6.0f);
+  size_t said = 0;
+  for (const std::string& line : log.lines())
+    said += line.rfind("/Managers:", 0) == 0 && line.find("prisonerTemplate") != std::string::npos;
+  EXPECT_EQ(said, 1u);
+  EXPECT_TRUE(npcs().prisoners.empty());
+  EXPECT_FALSE(npcs().canSpawn);
+  EXPECT_TRUE(PlayerController::instance->canSpawn) << "the bus has gone";
+  size_t buses = 0;
+  for (const GameObject* root : world().roots()) buses += root->name() == "Bus";
+  EXPECT_EQ(buses, 1u) << "no copies of a template that is not an inmate";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, BusWithNothingToLetOut,
+                         ::testing::Values(NothingToLetOut{"NoTemplate",
+                                                           [](game::NpcManager& m) {
+                                                             m.prisonerTemplate = nullptr;
+                                                           }},
+                                           NothingToLetOut{"NotAnInmate",
+                                                           [](game::NpcManager& m) {
+                                                             m.prisonerTemplate = m.busTemplate;
+                                                           }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Queue numbers wrap for the walk (five spots) but not for the zone check.
 struct QueueCase {
