@@ -118,6 +118,9 @@ void PrisonAssistant::EnterPrisoner(GameObject& zone) {
   DropDeadGoods();
   if (playerStack.empty() || ai->clothesChanged) return;
   ai->clothesChanged = true;
+  // As the guard's hand-over does: left on, the zone would let the guard hit the inmate out of its
+  // cell while it sleeps (a sleeper is Resting and not yet ready to work).
+  if (Collider* own = ai->prisonTrigger.Get()) own->SetEnabled(false);
   StartRoutine(*this, DroppingRoutine(ai));
 }
 

@@ -21,6 +21,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
+#include "platform/physics/collider.h"
 #include "platform/scene/renderer.h"
 #include "tests/game/game_fixture.h"
 
@@ -131,6 +132,8 @@ TEST_P(PrisonAssistantBatch, IsReceivedDressedAndJailedCellByCell) {
       },
       5.0f))
       << "every inmate lies down in its cell";
+  for (AiController* ai : batch)
+    EXPECT_FALSE(ai->prisonTrigger->enabled()) << "the guard cannot hit a sleeper out of its cell";
   for (size_t i = 0; i < kCells.size(); ++i) {
     SCOPED_TRACE(kCells[i]);
     EXPECT_EQ(cell(i).prisoner.size(), c.perCell[i]);
