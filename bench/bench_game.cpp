@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "bench/bench_support.h"
 #include "bench/game_bench_world.h"
@@ -26,6 +28,7 @@
 #include "platform/scene/joystick.h"
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/ui_elements.h"
 
 namespace cb::bench {
@@ -130,7 +133,17 @@ BENCHMARK(BM_WorkersFrame)->Unit(benchmark::kMicrosecond);
 void BM_IdleBuyZonesFrame(benchmark::State& state) {
   RegisterBuiltinTypes();
   game::RegisterGameTypes();
+  // A zone reads what instalments left of its price at start, so the world needs its store.
+  const std::string save =
+      (std::filesystem::temp_directory_path() / "cellblock-bench-buy-zones.db").string();
+  std::filesystem::remove(save);
+  StoreOpenResult opened = SettingsStore::Open(save);
+  if (!opened) {
+    state.SkipWithError(("cannot open " + save).c_str());
+    return;
+  }
   World world;
+  world.Provide<SettingsStore>(&*opened.store);
   for (int i = 0; i < 50; ++i) {
     GameObject& zone = world.CreateObject("BuyZone");
     auto& trigger = zone.AddComponent<game::BuyTrigger>();

@@ -1,8 +1,8 @@
-// The stone-collect assistant in its fixture (tests/game/scenes/stone_collect.yaml), hired and
-// waiting in the busiest way it can: its generator is moved into a "CheckStone" zone where it
-// stands, with stones listed, so every physics step its stay rule scans the stones list and
-// sends it again to where it already is, and every frame it sets "Blend". allocs_per_frame is 0
-// after warm-up.
+// The stone-collect assistant in its fixture (tests/game/scenes/stone_collect.yaml), hired with
+// stones listed that lie off its route: it walks out to its generator, finds nothing to carry and
+// walks home, where its home zone's stay rule (scanning the stones list every physics step) sends
+// it out again — the busiest it gets without a stone to deliver. allocs_per_frame is 0 after
+// warm-up.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -15,26 +15,24 @@
 namespace cb::bench {
 namespace {
 
-void BM_StoneAsstWaitingInACheckZone(benchmark::State& state) {
+void BM_StoneAsstPatrollingForStoneOffItsRoute(benchmark::State& state) {
   GameBenchWorld fixture("stone_collect.yaml", "cellblock-bench-stone-collect.db");
   if (!fixture.Loaded(state)) return;
   World& world = fixture.world;
-  GameObject& body = *world.Find("/StoneAsstGroup/StoneAsst");
-  GameObject& zone = *world.Find("/Check2");
-  auto& asst = *body.GetComponent<game::StoneCollectAsst>();
-  asst.generator = &zone.transform();
-  body.transform().SetPosition(zone.transform().position());
+  world.Find("/Work")->transform().SetPosition({8, 0, 12});
   world.Step(kFrameSeconds);
   game::NpcManager::instance->HireStoneCollectAsst();
-  for (int i = 0; i < 60; ++i) world.Step(kFrameSeconds);
+  for (int i = 0; i < 60 * 20; ++i) world.Step(kFrameSeconds);  // a few rounds out and back
+  const auto& asst =
+      *world.Find("/StoneAsstGroup/StoneAsst")->GetComponent<game::StoneCollectAsst>();
   const NavAgent* agent = asst.navAgent.Get();
-  if (agent == nullptr || agent->hasPath() || game::NpcManager::instance->stones.size() != 3) {
-    state.SkipWithError("the assistant did not settle in its zone with the stones listed");
+  if (agent == nullptr || !agent->hasPath() || game::NpcManager::instance->stones.size() != 3) {
+    state.SkipWithError("the assistant is not walking its round with the stones listed");
     return;
   }
   MeasureFrames(state, world);
 }
-BENCHMARK(BM_StoneAsstWaitingInACheckZone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoneAsstPatrollingForStoneOffItsRoute)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace cb::bench
