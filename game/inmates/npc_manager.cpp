@@ -35,6 +35,10 @@ void NpcManager::SpawnBus() {
          gameObject().path());
     return;
   }
+  // Only the latest bus stays parked where it drove off to: one left behind per call would pile
+  // up there for the whole game. One still driving off goes when it gets there (DriveBusOff).
+  if (GameObject* old = bus.Get(); old != nullptr && !Tweens::IsTweening(*old))
+    world().Destroy(*old);
   GameObject& made =
       world().Instantiate(*original, from->position(), original->transform().rotation());
   bus = &made;
@@ -102,7 +106,14 @@ void NpcManager::DriveBusOff() {
   GameObject* b = bus.Get();
   const Transform* away = dropPositions.size() > 1 ? dropPositions[1].Get() : nullptr;
   if (b == nullptr || away == nullptr) return;
-  Tweens::Move(*b, away->position(), kBusDriveSeconds).SetEase(Ease::OutQuad);
+  // The callback dies with the bus, its target, so `gone` is alive whenever it runs.
+  Tweens::Move(*b, away->position(), kBusDriveSeconds)
+      .SetEase(Ease::OutQuad)
+      .OnComplete([self = Ref<NpcManager>(this), gone = Ref<GameObject>(b)] {
+        const NpcManager* m = self.Get();
+        if (GameObject* o = gone.Get(); o != nullptr && (m == nullptr || m->bus.Get() != o))
+          o->world().Destroy(*o);
+      });
 }
 
 void NpcManager::BusGone() {

@@ -13,7 +13,8 @@
 // a bus again and the pick-prisoner panel is hidden. A purchase that sets canSpawn before that
 // last check makes the routine carry on letting inmates out, bus or not. A scene that gives
 // nothing to let out (no inmate template or spawn point) is said once and the bus leaves as if
-// full. Old bus copies are left where they stopped; `bus` is the newest.
+// full. Only the newest bus (`bus`) is kept: an older one goes when it has driven off, or, parked
+// there, when the next is called.
 //
 // Spot numbering (per stone kind; blue gem counts as green gem). Dispatch gives a worker the next
 // work-queue number k and sends it to work spot k mod count; when its work ends it rests at rest

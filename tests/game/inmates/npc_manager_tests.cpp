@@ -11,6 +11,7 @@
 #include "platform/core/object.h"
 #include "platform/nav/nav_agent.h"
 #include "tests/game/inmates/inmates_test.h"
+#include "tests/support/test_support.h"
 
 namespace cb::test {
 namespace {
@@ -76,6 +77,31 @@ TEST_F(BusTest, LetsOutAnInmateEveryHalfSecondUpToTheWantedNumberThenLeaves) {
   EXPECT_NEAR(glm::distance(npcs().bus->transform().position(), At("/Road/BusAway")), 0.0f, 1e-3f);
   EXPECT_EQ(npcs().bus->GetChild(0)->GetChild(0)->transform().localPosition().z, 1.0f)
       << "the door opened";
+}
+
+size_t Buses(const World& world) {
+  size_t buses = 0;
+  for (const GameObject* root : world.roots()) buses += root->name() == "Bus";
+  return buses;
+}
+
+TEST_F(BusTest, OnlyTheLatestBusStaysWhereItDroveTo) {
+  CallBus();
+  RunTo(calledAt + 3.05);  // the gate may call again while this one still drives off
+  ASSERT_TRUE(PlayerController::instance->canSpawn);
+  const Ref<GameObject> first = npcs().bus;
+  CallBus();
+  EXPECT_EQ(Buses(world()), 2u);
+  RunTo(calledAt + 0.6);
+  EXPECT_FALSE(first) << "gone once it got to where it drove";
+  EXPECT_EQ(Buses(world()), 1u);
+  RunTo(calledAt + 4.0);  // the second has left and is parked there
+  const Ref<GameObject> second = npcs().bus;
+  ASSERT_TRUE(second);
+  CallBus();
+  StepFrames(world(), 1);
+  EXPECT_FALSE(second) << "the parked one goes when the next is called";
+  EXPECT_EQ(Buses(world()), 1u);
 }
 
 TEST_F(BusTest, AFullListStillGetsOneInmate) {
