@@ -92,20 +92,40 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
   return NewObject(std::move(name), parent);
 }
 
+namespace {
+
+// The subtree in tree order, each entry with the index of its parent's entry.
+void ListTree(const GameObject& o, size_t parent,
+              std::vector<std::pair<const GameObject*, size_t>>& out) {
+  const size_t self = out.size();
+  out.emplace_back(&o, parent);
+  for (const GameObject* child : o.children()) ListTree(*child, self, out);
+}
+
+}  // namespace
+
 GameObject& World::CopyTree(const GameObject& original, GameObject* parent,
                             std::vector<std::pair<const GameObject*, GameObject*>>& map) {
-  GameObject& copy = NewObject(original.name_, parent);
-  copy.tag_ = original.tag_;
-  copy.layer_ = original.layer_;
-  copy.activeSelf_ = original.activeSelf_;
-  copy.activeInHierarchy_ =
-      copy.activeSelf_ && !copy.isTemplate_ && (parent == nullptr || parent->activeInHierarchy_);
-  copy.transform_.SetLocalPosition(original.transform_.localPosition());
-  copy.transform_.SetLocalRotation(original.transform_.localRotation());
-  copy.transform_.SetLocalScale(original.transform_.localScale());
-  map.emplace_back(&original, &copy);
-  for (const GameObject* child : original.children_) CopyTree(*child, &copy, map);
-  return copy;
+  // The tree is listed before anything is made: a copy placed inside its own original (a
+  // template reference aimed at an ancestor of where the copy goes) copies the tree as it was,
+  // instead of copying itself for ever.
+  std::vector<std::pair<const GameObject*, size_t>> tree;
+  ListTree(original, 0, tree);
+  const size_t first = map.size();
+  for (const auto& [from, up] : tree) {
+    GameObject* under = map.size() == first ? parent : map[first + up].second;
+    GameObject& copy = NewObject(from->name_, under);
+    copy.tag_ = from->tag_;
+    copy.layer_ = from->layer_;
+    copy.activeSelf_ = from->activeSelf_;
+    copy.activeInHierarchy_ =
+        copy.activeSelf_ && !copy.isTemplate_ && (under == nullptr || under->activeInHierarchy_);
+    copy.transform_.SetLocalPosition(from->transform_.localPosition());
+    copy.transform_.SetLocalRotation(from->transform_.localRotation());
+    copy.transform_.SetLocalScale(from->transform_.localScale());
+    map.emplace_back(from, &copy);
+  }
+  return *map[first].second;
 }
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {

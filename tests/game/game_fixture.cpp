@@ -6,7 +6,6 @@
 
 #include "game/game_types.h"
 #include "platform/core/object.h"
-#include "platform/scene/scene.h"
 #include "tests/support/test_support.h"
 
 namespace cb::test {
@@ -40,24 +39,31 @@ GameTest::~GameTest() {
   world_.reset();
 }
 
-void GameTest::StartWorld() {
+SceneLoad GameTest::StartWorld() {
   world_ = std::make_unique<World>();
   world_->Provide<SettingsStore>(&*store_);
   world_->Provide<Haptics>(&haptics);
   world_->Provide<Analytics>(&analytics);
   world_->Provide<Input>(&input);
-  const SceneLoad load = LoadSceneFile(*world_, materials_, GameFixturePath("scenes/" + scene_));
-  ASSERT_TRUE(load.ok()) << load.Message();
+  const std::string path =
+      std::filesystem::path(scene_).is_absolute() ? scene_ : GameFixturePath("scenes/" + scene_);
+  return LoadSceneFile(*world_, materials_, path);
 }
 
 void GameTest::Load(std::string_view name) {
+  const SceneLoad load = TryLoad(name);
+  ASSERT_TRUE(load.ok()) << load.Message();
+}
+
+SceneLoad GameTest::TryLoad(std::string_view name) {
   scene_ = std::string(name);
-  StartWorld();
+  return StartWorld();
 }
 
 void GameTest::Restart() {
   world_.reset();
-  StartWorld();
+  const SceneLoad load = StartWorld();
+  ASSERT_TRUE(load.ok()) << load.Message();
 }
 
 GameObject& GameTest::Object(std::string_view path) {

@@ -14,6 +14,7 @@
 
 #include "platform/core/world.h"
 #include "platform/meta/material.h"
+#include "platform/scene/scene.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
@@ -42,9 +43,11 @@ class GameTest : public ::testing::Test {
   GameTest();
   ~GameTest() override;
 
-  // Loads scenes/<name> into a new world on the same store (a game start); fails the test on
-  // a load error.
+  // Loads scenes/<name> (or the file at an absolute path) into a new world on the same store (a
+  // game start); fails the test on a load error.
   void Load(std::string_view name = "level.yaml");
+  // As Load, but hands back the load's result: for scenes that may rightly be refused.
+  SceneLoad TryLoad(std::string_view name);
   // Closes the game and starts it again on the same store, as the runner's restart does.
   void Restart();
 
@@ -73,7 +76,7 @@ class GameTest : public ::testing::Test {
   LiveInput input;
 
  private:
-  void StartWorld();
+  SceneLoad StartWorld();
 
   ScratchDir dir_;
   std::optional<SettingsStore> store_;

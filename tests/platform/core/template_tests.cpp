@@ -85,6 +85,22 @@ TEST_F(TemplateTest, TwoCopiesAreIndependent) {
   EXPECT_EQ(b.GetComponent<Part>()->object.Get(), b.FindChild("Door"));
 }
 
+// A scene object used as a template and copied under one of its own children (a scene aiming a
+// template field at the holder of the copies) copies the tree as it was, once.
+TEST_F(TemplateTest, ACopyInsideItsOwnOriginalCopiesTheTreeAsItWas) {
+  GameObject& hud = world.CreateObject("Hud");
+  GameObject& icons = world.CreateObject("Icons", &hud);
+  world.CreateObject("Label", &hud);
+  GameObject& copy = world.Instantiate(hud, &icons);
+  EXPECT_EQ(copy.parent(), &icons);
+  ASSERT_EQ(copy.children().size(), 2u);
+  EXPECT_EQ(copy.children()[0]->name(), "Icons");
+  EXPECT_TRUE(copy.children()[0]->children().empty()) << "the copy holds no copy of itself";
+  EXPECT_EQ(copy.children()[1]->name(), "Label");
+  ASSERT_EQ(icons.children().size(), 1u);
+  EXPECT_EQ(icons.children()[0], &copy);
+}
+
 TEST_F(TemplateTest, ReferencesTurnNullWithTheirObject) {
   GameObject& copy = world.Instantiate(*bus);
   Part& root = *copy.GetComponent<Part>();
