@@ -66,6 +66,17 @@ class GameTest : public ::testing::Test {
   void MarkAnnounced(int objective);
   // Steps frames of 1/60 s until `seconds` of game time have passed.
   void Run(float seconds);
+  // Steps frames of 1/60 s until `done()` holds (true) or `seconds` of game time have passed
+  // (false).
+  template <class F>
+  bool RunUntil(F done, float seconds) {
+    const double end = world().timeExact() + seconds;
+    while (!done()) {
+      if (world().timeExact() >= end) return false;
+      Run(1.0f / 60.0f);
+    }
+    return true;
+  }
   // Puts the guard on the object at `path` (or back at the origin) and lets one physics step see
   // it there.
   void MoveGuardTo(std::string_view path);

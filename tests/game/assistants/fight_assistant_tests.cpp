@@ -51,15 +51,6 @@ class FightAssistantFixture : public GameTest {
     anim(path).SetBool("Fight", true);
     npcs().fightingPrisoners.emplace_back(&Object(path));
   }
-  template <class F>
-  bool RunUntil(F done, float seconds) {
-    const double end = world().timeExact() + seconds;
-    while (!done()) {
-      if (world().timeExact() >= end) return false;
-      Run(kFrame);
-    }
-    return true;
-  }
   float DistanceTo(std::string_view path) {
     return glm::length(Object(kAssistant).transform().position() -
                        Object(path).transform().position());

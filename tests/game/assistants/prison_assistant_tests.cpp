@@ -53,15 +53,6 @@ class PrisonAssistantTest : public GameTest {
     const glm::vec3 d = assistant().transform().position() - At(path);
     return glm::length(glm::vec2(d.x, d.z));
   }
-  template <class F>
-  bool RunUntil(F done, float seconds) {
-    const double end = world().timeExact() + seconds;
-    while (!done()) {
-      if (world().timeExact() >= end) return false;
-      Run(1.0f / 60.0f);
-    }
-    return true;
-  }
   // The guard walks through the gate for a bus of `count` inmates and back to its corner.
   void CallBus(int count) {
     npcs().spawnQuantity = count;

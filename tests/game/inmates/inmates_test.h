@@ -26,16 +26,6 @@ class InmatesTest : public GameTest {
   void Dispatch(game::AiController& ai, bool coal);
   // The guard's jailing: into the cell's list, the cell as parent, then GoToSleep.
   void Jail(game::AiController& ai, game::CellInfo& cell);
-  // Steps frames until `done()` holds or `seconds` of game time have passed; whether it held.
-  template <class F>
-  bool RunUntil(F done, float seconds) {
-    const double end = world().timeExact() + seconds;
-    while (!done()) {
-      if (world().timeExact() >= end) return false;
-      Run(1.0f / 60.0f);
-    }
-    return true;
-  }
   // Runs until game time `t` [s] (no-op when it has passed).
   void RunTo(double t);
 };

@@ -43,15 +43,6 @@ class YardTest : public GameTest {
     return std::count_if(npcs().fightingPrisoners.begin(), npcs().fightingPrisoners.end(),
                          [o](const Ref<GameObject>& r) { return r.Get() == o; }) == 1;
   }
-  template <class F>
-  bool RunUntil(F done, float seconds) {
-    const double end = world().timeExact() + seconds;
-    while (!done()) {
-      if (world().timeExact() >= end) return false;
-      Run(kFrame);
-    }
-    return true;
-  }
   // Sends the inmate to the fight area now and runs until it fights; whether it did.
   bool FightNow(std::string_view path) {
     NpcPrisoner& p = Inmate(path);
