@@ -11,6 +11,7 @@
 #include "game/inmates/check_queue_id.h"
 #include "game/inmates/npc_manager.h"
 #include "game/inmates/work_trigger.h"
+#include "game/show.h"
 #include "game/state/prefs.h"
 #include "game/state/ui_manager.h"
 #include "platform/anim/animator.h"
@@ -158,10 +159,6 @@ void AiController::ChangeClothes() {
       .SetEase(Ease::OutQuad);
   Show(cap, true);
   if (Renderer* body = character.Get()) body->material = orange;
-}
-
-void AiController::Show(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* o = object.Get()) o->SetActive(shown);
 }
 
 void AiController::SetPrisonTrigger(bool enabled) {

@@ -148,7 +148,6 @@ class AiController : public ComponentT<AiController> {
   void ShowBar(bool shown);
   void SetBarColour(float fill);
   void SetAnim(std::string_view name, bool value);
-  void Show(const Ref<GameObject>& object, bool shown);
   void SetPrisonTrigger(bool enabled);
 
   // A copy (a template instance) starts with no tween of its own.

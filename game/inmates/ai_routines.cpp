@@ -6,6 +6,7 @@
 #include "game/inmates/cell_info.h"
 #include "game/inmates/npc_manager.h"
 #include "game/inmates/work_trigger.h"
+#include "game/show.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"

@@ -1,6 +1,7 @@
 #include "game/inmates/npc_prisoner.h"
 
 #include "game/inmates/npc_manager.h"
+#include "game/show.h"
 #include "game/state/ui_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -16,10 +17,6 @@ namespace {
 
 constexpr std::string_view kGymGuy = "GymGuy";
 constexpr std::string_view kLunchGuy = "LunchGuy";
-
-void Show(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* o = object.Get()) o->SetActive(shown);
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "game/inmates/npc_prisoner.h"
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
+#include "game/show.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -30,10 +31,6 @@ constexpr float kWokenStoppingDistance = 2.0f;  // [m]
 
 void LightPulse(Component& on) {
   if (Haptics* haptics = on.world().Find<Haptics>()) haptics->LightImpact();
-}
-
-void Show(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* o = object.Get()) o->SetActive(shown);
 }
 
 // Sends every FOLLOWING inmate of `list` towards `target`; entries of inmates that are gone are

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/show.h"
 #include "game/state/prefs.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/format.h"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr std::string_view kCashKey = "Cash";
 constexpr float kPanelCloseSeconds = 0.4f;
-
-void Show(const Ref<GameObject>& object, bool shown) {
-  if (GameObject* o = object.Get()) o->SetActive(shown);
-}
 
 // The balance is a 32-bit counter: it wraps instead of being undefined.
 int32_t WrappingAdd(int32_t a, int32_t b) {
