@@ -75,7 +75,6 @@ class Runner {
   void SteerWalk();
   void EndWalk();
   void WalkFailed(const std::string& why, const GameObject* object);
-  void FeedJoysticks();
   [[noreturn]] void Crash();
   meta::Value Header() const;
 
@@ -128,7 +127,7 @@ int Runner::Run() {
     if (const int status = RunDueSteps(); status >= 0) return status;
     if (frame_ >= lastFrame) break;
     SteerWalk();
-    FeedJoysticks();
+    FeedJoysticks(*world_, input_.Direction());
     world_->Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
@@ -351,12 +350,6 @@ void Runner::WalkFailed(const std::string& why, const GameObject* object) {
 }
 
 // Every on-screen stick shows what the input says, as the window's would.
-void Runner::FeedJoysticks() {
-  for (Component* c : world_->components())
-    if (c->TypeName() == Joystick::kTypeName)
-      static_cast<Joystick*>(c)->SetInput(input_.Direction());
-}
-
 void Runner::Crash() {
   // As a power cut would: no destructor, no store close; only what was written survives.
   out_.flush();

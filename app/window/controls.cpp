@@ -66,9 +66,7 @@ void Controls::Feed(LiveInput& input, const World& world) {
   input.SetPointerHeld(pointerHeld_);
   for (size_t i = 0; i < kKeyCount; ++i)
     if (keysDown_.test(i)) input.PressKey(static_cast<Key>(i));
-  for (Component* c : world.components())
-    if (c->TypeName() == Joystick::kTypeName && !c->gameObject().isTemplate())
-      static_cast<Joystick*>(c)->SetInput(input.Direction());
+  FeedJoysticks(world, input.Direction());
 }
 
 }  // namespace cb::window

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
 namespace cb {
 
 void Joystick::SetInput(glm::vec2 deflection) {
@@ -22,6 +25,12 @@ float Joystick::Horizontal() const {
 
 float Joystick::Vertical() const {
   return Axis(input_.y, snapY);
+}
+
+void FeedJoysticks(const World& world, glm::vec2 deflection) {
+  for (Component* c : world.components())
+    if (c->TypeName() == Joystick::kTypeName && !c->gameObject().isTemplate())
+      static_cast<Joystick*>(c)->SetInput(deflection);
 }
 
 }  // namespace cb

@@ -11,6 +11,8 @@
 
 namespace cb {
 
+class World;
+
 class Joystick final : public ComponentT<Joystick> {
  public:
   static constexpr std::string_view kTypeName = "Joystick";
@@ -33,5 +35,9 @@ class Joystick final : public ComponentT<Joystick> {
   float Axis(float value, bool snap) const;
   glm::vec2 input_{0.0f};
 };
+
+// What the front ends do each frame: every on-screen stick of the world (templates aside) takes
+// the input's deflection.
+void FeedJoysticks(const World& world, glm::vec2 deflection);
 
 }  // namespace cb
