@@ -4,7 +4,6 @@
 // allocs_per_frame is 0 after warm-up.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "app/window/controls.h"
@@ -58,22 +57,8 @@ void BM_WindowFrame(benchmark::State& state) {
     batch.Build(hud, font, controls);
     benchmark::DoNotOptimize(batch.vertices().data());
   };
-  for (int i = 0; i < kWarmupFrames; ++i) frame();
-  using Clock = std::chrono::steady_clock;
-  Clock::duration spent{};
-  uint64_t frames = 0;
-  const uint64_t allocsBefore = AllocationCount();
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    frame();
-    spent += Clock::now() - start;
-    ++frames;
-  }
-  const uint64_t allocs = AllocationCount() - allocsBefore;
+  MeasureFramesOf(state, frame);
   benchmark::DoNotOptimize(meshes);
-  state.counters["us_per_frame"] =
-      std::chrono::duration<double, std::micro>(spent).count() / frames;
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
 
