@@ -7,6 +7,7 @@
 
 #include "app/sim/sim_values.h"
 #include "app/sim/timeline.h"
+#include "app/sim/walk_driver.h"
 #include "platform/core/log.h"
 #include "platform/meta/meta.h"
 #include "platform/meta/paths.h"
@@ -109,7 +110,7 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if (!LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+  if (!LoadTimelineFile(o_.timeline, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -306,7 +307,7 @@ bool Runner::Walk(const Step& s) {
     if (target == nullptr) return Fail(s, error);
     walkTo_ = target->transform().position();
   }
-  walker_ = o_.walkDriver();
+  walker_ = o_.walkDriver ? o_.walkDriver() : MakeNavWalkDriver();
   walkStep_ = &s;
   walkObject_ = o->path();
   walking_ = o;

@@ -60,7 +60,7 @@ struct SimOptions {
   int fps = 60;
   // Registers every component type the scene may use; called once before anything loads.
   std::function<void()> registerTypes;
-  // Makes the walk driver; without one, `walk` steps are refused at load.
+  // Makes the walk driver for each walk step; empty means the walkable mesh's (walk_driver.h).
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
   // `crash` ends the process (true, the executable) or just stops the run without closing the
   // store cleanly being observable (false, tests in-process).
