@@ -195,12 +195,6 @@ GameObject* World::Find(std::string_view path) const {
   return start->FindChild(path.substr(slash + 1));
 }
 
-GameObject* World::FindWithTag(std::string_view tag) const {
-  for (const auto& o : owned_)
-    if (o->activeInHierarchy() && o->tag_ == tag) return o.get();
-  return nullptr;
-}
-
 // --- lifecycle ---
 
 void World::OnAttached(Component& c) {

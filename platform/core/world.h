@@ -84,8 +84,6 @@ class World {
   const std::vector<GameObject*>& roots() const { return roots_; }
   // By path "/A/B/C" from the roots (or the template library with "@Name/...").
   GameObject* Find(std::string_view path) const;
-  // The first object with this tag, active in the hierarchy.
-  GameObject* FindWithTag(std::string_view tag) const;
 
   // --- the frame ---
   void Step(float frameSeconds);
