@@ -1,8 +1,6 @@
 // The registry's conversions, driven through a component that has a field of every kind.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "platform/core/methods.h"
 #include "platform/core/world.h"
 #include "platform/meta/meta.h"
+#include "tests/platform/meta/parse_value.h"
 
 namespace cb::meta {
 namespace {
@@ -131,10 +130,6 @@ class TestResolver final : public Resolver {
   MaterialLibrary materials_;
 };
 
-Value Parse(const char* json) {
-  return Value::FromNlohmann(nlohmann::json::parse(json));
-}
-
 class MetaFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,12 +144,12 @@ class MetaFixture : public ::testing::Test {
     ASSERT_NE(type_, nullptr);
   }
 
-  // Sets `field` from JSON text; returns the error's description ("" when it worked).
+  // Sets `field` from flow YAML (JSON) text; returns the error's description ("" when it worked).
   std::string Set(const char* field, const char* json) {
     const FieldInfo* f = type_->FindField(field);
     if (f == nullptr) return "no field";
     Error e;
-    return SetField(*f, subject_, Parse(json), resolver_, e) ? "" : e.Describe();
+    return SetField(*f, subject_, ParseValue(json), resolver_, e) ? "" : e.Describe();
   }
   std::string Get(const char* field) {
     return GetField(*type_->FindField(field), subject_).ToJson();
@@ -251,7 +246,7 @@ TEST_F(MetaFixture, WrongValuesAreRefusedWithThePlace) {
 }
 
 TEST_F(MetaFixture, MarksOfTheOffendingValueAreKept) {
-  Value list = Parse("[\"/A/Spot1\", \"/A/Missing\"]");
+  Value list = ParseValue("[\"/A/Spot1\", \"/A/Missing\"]");
   list.AsList()[1].mark = {12, 7};
   Error e;
   EXPECT_FALSE(SetField(*type_->FindField("spots"), subject_, list, resolver_, e));
