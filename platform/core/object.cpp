@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace cb {
@@ -99,7 +100,15 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   if (parent == parent_) return;
-  assert(parent != this && "an object cannot be its own parent");
+  // Under itself or one of its own descendants the object would leave the tree for a loop that no
+  // walk up or down ever ends: refused, the tree stays as it was.
+  for (const GameObject* p = parent; p != nullptr; p = p->parent_) {
+    if (p == this) {
+      Logf("{}: cannot move under {}, {}; it stays where it is", path(), parent->path(),
+           parent == this ? "itself" : "one of its own descendants");
+      return;
+    }
+  }
   assert((parent == nullptr || !parent->isTemplate_) == !isTemplate_ &&
          "objects do not move in or out of the template library");
   const glm::vec3 pos = transform_.position();
