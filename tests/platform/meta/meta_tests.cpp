@@ -9,6 +9,7 @@
 #include "platform/core/world.h"
 #include "platform/meta/meta.h"
 #include "tests/platform/meta/parse_value.h"
+#include "tests/support/test_support.h"
 
 namespace cb::meta {
 namespace {
@@ -339,6 +340,23 @@ TEST(ValueJson, WritesTheRunnersLineFormat) {
   EXPECT_EQ(Value::FromFloat32(0.1f).ToJson(), "0.1");
   EXPECT_EQ(Value::Int(3), Value::Float(3.0));
   EXPECT_FALSE(Value::Int(3) == Value::String("3"));
+}
+
+// Reading or changing a value as a kind it does not have would hand out the wrong member: the
+// conversions always check the kind first, so reaching one of these is a mistake in our code.
+TEST(ValueMisuseDeathTest, ReadingAnotherKindIsStopped) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  Value number = Value::Int(3);
+  Value text = Value::String("3");
+  EXPECT_DEATH(static_cast<void>(number.AsBool()), "Value::AsBool on another kind");
+  EXPECT_DEATH(static_cast<void>(text.AsInt()), "Value::AsInt on another kind");
+  EXPECT_DEATH(static_cast<void>(text.AsNumber()),
+               "Value::AsNumber on a value that is not a number");
+  EXPECT_DEATH(static_cast<void>(number.AsString()), "Value::AsString on another kind");
+  EXPECT_DEATH(static_cast<void>(number.AsList()), "Value::AsList on another kind");
+  EXPECT_DEATH(static_cast<void>(number.AsMap()), "Value::AsMap on another kind");
+  EXPECT_DEATH(text.Set("k", Value()), "Value::Set on a value that is not a map");
+  EXPECT_DEATH(text.Push(Value()), "Value::Push on a value that is not a list");
 }
 
 }  // namespace

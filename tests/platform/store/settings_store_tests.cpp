@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/settings_store.h"
+#include "platform/store/store_batch.h"
 #include "tests/platform/store/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace cb {
 namespace {
@@ -227,6 +229,22 @@ TEST_F(SettingsStoreTest, MovedStoreKeepsItsValuesAndItsDatabase) {
   EXPECT_FALSE(moved.isOpen());
   ASSERT_NO_FATAL_FAILURE(Reopen());
   EXPECT_EQ(store().GetInt("Level", 1), 3);
+}
+
+// What the store promises (every value read back as written, every write durable) cannot hold
+// for a NaN or for a store that is closed: both are stopped at once.
+using SettingsStoreDeathTest = test::StoreFixture;
+
+TEST_F(SettingsStoreDeathTest, NaNAndAClosedStoreAreStopped) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_DEATH(store().SetFloat("speed", nan), "NaN cannot be stored as a setting");
+  StoreBatch batch;
+  EXPECT_DEATH(batch.SetFloat("speed", nan), "NaN cannot be stored as a setting");
+  store().Close();
+  EXPECT_DEATH(store().GetInt("Cash", 0), "settings store used after Close");
+  EXPECT_DEATH(store().SetInt("Cash", 1), "settings store used after Close");
 }
 
 }  // namespace
