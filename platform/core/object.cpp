@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -12,7 +15,6 @@ namespace detail {
 
 std::vector<ObjectSlots::Slot> ObjectSlots::slots_;
 std::vector<uint32_t> ObjectSlots::free_;
-const CloneRemap* g_cloneRemap = nullptr;
 
 uint32_t ObjectSlots::Acquire(GameObject* object, uint32_t* generation) {
   uint32_t index;
@@ -75,6 +77,22 @@ Transform& Component::transform() const {
 }
 World& Component::world() const {
   return owner_->world();
+}
+
+namespace {
+std::map<std::string, RefRemapFn, std::less<>>& RefRemaps() {
+  static std::map<std::string, RefRemapFn, std::less<>> table;
+  return table;
+}
+}  // namespace
+
+void RegisterRefRemap(std::string_view type, RefRemapFn fn) {
+  RefRemaps().insert_or_assign(std::string(type), fn);
+}
+
+void Component::RemapRefs(const RefRemap& remap) {
+  const auto& table = RefRemaps();
+  if (const auto it = table.find(TypeName()); it != table.end()) it->second(*this, remap);
 }
 
 bool Component::isActiveAndEnabled() const {

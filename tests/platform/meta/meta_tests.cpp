@@ -325,6 +325,58 @@ TEST_F(MetaFixture, ObjectAndTransformArePathTypes) {
             "[1.0, 0.0, 0.0]");
 }
 
+struct Wire {
+  Ref<Transform> at;
+  std::array<Ref<GameObject>, 2> ends;
+};
+
+class Wiring : public ComponentT<Wiring> {
+ public:
+  static constexpr std::string_view kTypeName = "MetaWiring";
+  Ref<GameObject> own;
+  Ref<GameObject> outside;
+  std::vector<Wire> wires;
+  GameObject* raw = nullptr;
+  Ref<GameObject> unregistered;
+};
+
+// A copy's registered references into its template, in lists, arrays and structs too (the struct
+// registered after the component), point at the copy's parts; references elsewhere stay; raw
+// pointers and fields the registry does not know are copied as they are.
+TEST(MetaRemap, ACopysRegisteredReferencesPointIntoTheCopy) {
+  Type<Wiring>()
+      .Field("own", &Wiring::own)
+      .Field("outside", &Wiring::outside)
+      .Field("wires", &Wiring::wires)
+      .Field("raw", &Wiring::raw);
+  Struct<Wire>("Wire").Field("at", &Wire::at).Field("ends", &Wire::ends);
+  World world;
+  GameObject& scene = world.CreateObject("Scene");
+  GameObject& box = world.CreateObject("Box", &world.templateRoot());
+  GameObject& lid = world.CreateObject("Lid", &box);
+  Wiring& wiring = box.AddComponent<Wiring>();
+  wiring.own = &lid;
+  wiring.outside = &scene;
+  wiring.wires = {{&lid.transform(), {&box, &scene}}, {nullptr, {&lid, nullptr}}};
+  wiring.raw = &lid;
+  wiring.unregistered = &lid;
+
+  GameObject& copy = world.Instantiate(box);
+  GameObject* copyLid = copy.FindChild("Lid");
+  const Wiring& w = *copy.GetComponent<Wiring>();
+  EXPECT_EQ(w.own.Get(), copyLid);
+  EXPECT_EQ(w.outside.Get(), &scene);
+  ASSERT_EQ(w.wires.size(), 2u);
+  EXPECT_EQ(w.wires[0].at.Get(), &copyLid->transform());
+  EXPECT_EQ(w.wires[0].ends[0].Get(), &copy);
+  EXPECT_EQ(w.wires[0].ends[1].Get(), &scene);
+  EXPECT_EQ(w.wires[1].at.Get(), nullptr);
+  EXPECT_EQ(w.wires[1].ends[0].Get(), copyLid);
+  EXPECT_EQ(w.raw, &lid);
+  EXPECT_EQ(w.unregistered.Get(), &lid);
+  EXPECT_EQ(wiring.own.Get(), &lid) << "the template keeps its own wiring";
+}
+
 TEST(ValueJson, WritesTheRunnersLineFormat) {
   Value v = Value::MakeMap();
   v.Set("t", Value::FromFloat32(1.5f));
