@@ -5,10 +5,8 @@
 
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
-#include "platform/scene/scene.h"
-#ifdef CB_HAVE_GAME
 #include "game/game_types.h"
-#endif
+#include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
   cb::sim::SimOptions options;
@@ -29,9 +27,7 @@ int main(int argc, char** argv) {
   }
   options.registerTypes = [] {
     cb::RegisterBuiltinTypes();
-#ifdef CB_HAVE_GAME
     cb::game::RegisterGameTypes();
-#endif
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
   return cb::sim::RunSim(options, std::cout, std::cerr);
