@@ -123,6 +123,7 @@ int Runner::Run() {
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }
