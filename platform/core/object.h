@@ -44,7 +44,7 @@ class GameObject {
   void SetActive(bool active);
   // Destroy has been called on this object or a parent.
   bool destroyed() const { return destroyed_; }
-  // Part of the template library: never active, only copied.
+  // In the template library: never active, only copied.
   bool isTemplate() const { return isTemplate_; }
 
   GameObject* parent() const { return parent_; }
