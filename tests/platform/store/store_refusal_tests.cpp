@@ -8,6 +8,8 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -53,7 +55,13 @@ struct RefusalCase {
   StoreErrorKind kind;
   std::function<void(const std::string& path)> make;
   bool journalBeside = false;  // a WAL file lies next to the save and must be kept too
+  SettingKindRule kinds = nullptr;
 };
+
+// The game's rule in small: "Cash" is an int, "playerSpeed" a float.
+SettingKind GameLikeKinds(std::string_view key) {
+  return key == "playerSpeed" ? SettingKind::Float : SettingKind::Int;
+}
 
 const std::vector<RefusalCase>& RefusalCases() {
   static const std::vector<RefusalCase> cases = {
@@ -112,6 +120,31 @@ const std::vector<RefusalCase>& RefusalCases() {
          MakeSave(p);
          RawExec(p, "INSERT INTO settings VALUES ('Cash', 1, 'lots')");
        }},
+      // An infinite speed would turn the guard's position into NaN, an infinite sleep keep
+      // jailed inmates asleep for ever: refused like NaN.
+      {"float_infinite", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "INSERT INTO settings VALUES ('playerSpeed', 2, 9e999)");
+       }},
+      {"float_minus_infinite", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "INSERT INTO settings VALUES ('SleepTime', 2, -9e999)");
+       }},
+      // Read as an int it would give the default and be overwritten by the first write.
+      {"int_key_stored_as_float", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "INSERT INTO settings VALUES ('Cash', 2, 595.0)");
+       },
+       false, &GameLikeKinds},
+      {"float_key_stored_as_int", StoreErrorKind::Damaged,
+       [](const std::string& p) {
+         MakeSave(p);
+         RawExec(p, "INSERT INTO settings VALUES ('playerSpeed', 1, 550)");
+       },
+       false, &GameLikeKinds},
   };
   return cases;
 }
@@ -131,9 +164,10 @@ TEST_P(RefusedFileTest, RefusesWithAMessageAndLeavesTheFileAsItWas) {
   ASSERT_EQ(std::filesystem::exists(journal), c.journalBeside);
   const std::string before = test::ReadBytes(path);
   const std::string journalBefore = c.journalBeside ? test::ReadBytes(journal) : "";
+  const std::vector<std::string> filesBefore = test::FileNames(dir.path());
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    StoreOpenResult opened = SettingsStore::Open(path);
+    StoreOpenResult opened = SettingsStore::Open(path, c.kinds);
     ASSERT_FALSE(opened) << "attempt " << attempt;
     EXPECT_EQ(opened.error.kind, c.kind) << opened.error.message;
     EXPECT_EQ(opened.error.path, path);
@@ -143,6 +177,7 @@ TEST_P(RefusedFileTest, RefusesWithAMessageAndLeavesTheFileAsItWas) {
         << opened.error.message;
   }
   EXPECT_TRUE(test::ReadBytes(path) == before) << "the refused file was modified";
+  EXPECT_EQ(test::FileNames(dir.path()), filesBefore) << "something was left beside it";
   if (c.journalBeside) {
     EXPECT_TRUE(test::ReadBytes(journal) == journalBefore) << "its journal was modified";
   }
@@ -157,10 +192,15 @@ TEST(UnopenablePathTest, NamesThePathAndCreatesNothing) {
   const std::string folder = dir.path().string();
   const std::string pipe = dir.File("pipe");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (const std::string& path : {missingFolder, folder, pipe, std::string()}) {
+  const std::pair<std::string, StoreErrorKind> cases[] = {
+      {missingFolder, StoreErrorKind::MissingFolder},
+      {folder, StoreErrorKind::CannotOpen},
+      {pipe, StoreErrorKind::CannotOpen},
+      {std::string(), StoreErrorKind::CannotOpen}};
+  for (const auto& [path, kind] : cases) {
     StoreOpenResult opened = SettingsStore::Open(path);
     ASSERT_FALSE(opened) << path;
-    EXPECT_EQ(opened.error.kind, StoreErrorKind::CannotOpen);
+    EXPECT_EQ(opened.error.kind, kind) << opened.error.message;
     EXPECT_NE(opened.error.message.find('"' + path + '"'), std::string::npos)
         << opened.error.message;
   }
