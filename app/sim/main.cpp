@@ -8,6 +8,7 @@
 #include "platform/scene/scene.h"
 #ifdef CB_HAVE_GAME
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -34,5 +35,8 @@ int main(int argc, char** argv) {
 #endif
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
+#ifdef CB_HAVE_GAME
+  options.settingKinds = &cb::game::SaveKindOf;
+#endif
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

@@ -113,7 +113,7 @@ int Runner::Run() {
     err_ << error << '\n';
     return kExitBadInput;
   }
-  StoreOpenResult opened = SettingsStore::Open(o_.save);
+  StoreOpenResult opened = SettingsStore::Open(o_.save, o_.settingKinds);
   if (!opened) {
     err_ << o_.save << ": " << opened.error.message << '\n';
     return kExitBadInput;

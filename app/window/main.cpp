@@ -8,6 +8,7 @@
 #include "platform/scene/scene.h"
 #ifdef CB_HAVE_GAME
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   cb::RegisterBuiltinTypes();
 #ifdef CB_HAVE_GAME
   cb::game::RegisterGameTypes();
+  options.settingKinds = &cb::game::SaveKindOf;
 #endif
   return cb::window::RunWindow(options);
 }

@@ -142,9 +142,12 @@ bool App::OpenStore() {
     std::cerr << "cellblock: " << error << '\n';
     return false;
   }
-  StoreOpenResult opened = SettingsStore::Open(path);
+  StoreOpenResult opened = SettingsStore::Open(path, o_.settingKinds);
   if (!opened) {
     std::cerr << path << ": " << opened.error.message << '\n';
+    // Started from a desktop, nobody reads the error stream: say it on screen too.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cellblock", opened.error.message.c_str(),
+                             nullptr);
     return false;
   }
   store_ = std::move(opened.store);

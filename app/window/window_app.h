@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/store/stored_value.h"
+
 namespace cb::window {
 
 inline constexpr int kExitOk = 0;
@@ -23,6 +25,8 @@ struct WindowOptions {
   int width = 540;    // [px]
   int height = 960;   // [px]
   int rate = 60;      // game frames per second
+  // The kind each key of the save holds (see SettingsStore::Open); none: any.
+  SettingKindRule settingKinds = nullptr;
 };
 
 // The bundled level: scenes/prison.yaml if any root has it, else scenes/demo.yaml, trying the

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/core/object.h"
 #include "tests/support/test_support.h"
 
@@ -30,7 +31,7 @@ ScratchDir::~ScratchDir() {
 GameTest::GameTest() {
   RegisterBuiltinTypes();
   game::RegisterGameTypes();
-  StoreOpenResult opened = SettingsStore::Open(dir_.File("save.db"));
+  StoreOpenResult opened = SettingsStore::Open(dir_.File("save.db"), &game::SaveKindOf);
   if (!opened) ADD_FAILURE() << opened.error.message;
   store_ = std::move(opened.store);
 }

@@ -1,4 +1,6 @@
 // Reading, writing and batching settings, in memory and across reopening the file.
+#include <sqlite3.h>
+
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/settings_store.h"
+#include "platform/store/store_failure.h"
 #include "tests/platform/store/temp_dir.h"
 
 namespace cb {
@@ -259,6 +262,35 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest, ::testing::ValuesIn(kWriteFaul
                            for (char& c : name) c = c == ' ' ? '_' : c;
                            return name;
                          });
+
+// A lost lock must never send the player to free disk space, nor a full disk to look for a folder.
+TEST(StoreFailureTest, EachFailureHasItsOwnCauseAndAdvice) {
+  const struct {
+    int code;
+    StoreErrorKind kind;
+    const char* says;
+  } kCases[] = {
+      {SQLITE_FULL, StoreErrorKind::DiskFull, "disk is full"},
+      {SQLITE_BUSY, StoreErrorKind::InUse, "another copy"},
+      {SQLITE_LOCKED, StoreErrorKind::InUse, "another copy"},
+      {SQLITE_READONLY, StoreErrorKind::ReadOnly, "may not be written"},
+      {SQLITE_IOERR_WRITE, StoreErrorKind::WriteFailed, "did not take the write"},
+  };
+  std::vector<std::string> advice;
+  for (const auto& c : kCases) {
+    const StoreErrorKind kind = KindOfFailure(c.code, StoreErrorKind::WriteFailed);
+    EXPECT_EQ(kind, c.kind) << c.code;
+    EXPECT_NE(CauseOf(kind).find(c.says), std::string::npos) << CauseOf(kind);
+    if (kind != StoreErrorKind::DiskFull) {
+      EXPECT_EQ(AdviceFor(kind).find("disk space"), std::string::npos) << AdviceFor(kind);
+    }
+    advice.emplace_back(AdviceFor(kind));
+  }
+  EXPECT_NE(advice[0], advice[1]);
+  EXPECT_NE(advice[1], advice[3]);
+  EXPECT_NE(advice[3], advice[4]);
+  EXPECT_EQ(AdviceFor(StoreErrorKind::InUse).find("folder"), std::string::npos);
+}
 
 TEST_F(SettingsStoreTest, MovedStoreKeepsItsValuesAndItsDatabase) {
   ASSERT_NO_FATAL_FAILURE(Reopen());
