@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cb {
 
@@ -26,5 +27,12 @@ struct StoreError {
   std::string path;     // the file concerned, as given to Open
   std::string message;  // one or two plain sentences: what is wrong with which file, what to do
 };
+
+// The cause of a failed open or write in a few words ("the disk is full", "another copy of
+// Cellblock (or another program) is using it"), for short lines such as the HUD's.
+std::string_view CauseOf(StoreErrorKind kind);
+
+// What the player can do about it ("Free some disk space.").
+std::string_view AdviceFor(StoreErrorKind kind);
 
 }  // namespace cb

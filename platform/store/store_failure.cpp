@@ -45,7 +45,7 @@ std::string_view AdviceFor(StoreErrorKind kind) {
     case StoreErrorKind::DiskFull:
       return "Free some disk space.";
     case StoreErrorKind::InUse:
-      return "Close the other copy first; two copies of the game cannot share one save.";
+      return "Close the other copy; two copies cannot share one save.";
     case StoreErrorKind::ReadOnly:
       return "Check that you may write the file and its folder.";
     case StoreErrorKind::MissingFolder:

@@ -2,8 +2,6 @@
 // Shared by opening (store_open.cpp) and writing (settings_store.cpp); not for callers.
 #pragma once
 
-#include <string_view>
-
 #include "platform/store/store_error.h"
 
 namespace cb {
@@ -11,11 +9,5 @@ namespace cb {
 // The kind of a failed open or write by SQLite's extended result code; `fallback` for codes
 // that say nothing more specific.
 StoreErrorKind KindOfFailure(int sqliteCode, StoreErrorKind fallback);
-
-// "the disk is full", "another copy of Cellblock is using it", ...
-std::string_view CauseOf(StoreErrorKind kind);
-
-// "Free some disk space.", "Close the other copy first.", ...
-std::string_view AdviceFor(StoreErrorKind kind);
 
 }  // namespace cb

@@ -16,6 +16,7 @@
 
 #include "platform/store/settings_store.h"
 #include "tests/platform/store/temp_dir.h"
+#include "tests/support/full_disk.h"
 
 namespace cb {
 namespace {
@@ -206,6 +207,45 @@ TEST(UnopenablePathTest, NamesThePathAndCreatesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("no such folder")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // the pipe
+}
+
+// A full disk is called a full disk, at open as in play, never a missing folder or a lock.
+TEST(FullDiskTest, NewSaveIsRefusedAsFullAndAnOpenOneKeepsWhatItCouldNotWrite) {
+  test::TempDir dir;
+  const std::string path = dir.File("save.db");
+  {
+    const test::FullDisk full;
+    StoreOpenResult opened = SettingsStore::Open(path);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error.kind, StoreErrorKind::DiskFull) << opened.error.message;
+    EXPECT_NE(opened.error.message.find("the disk is full"), std::string::npos)
+        << opened.error.message;
+    EXPECT_EQ(opened.error.message.find("folder"), std::string::npos) << opened.error.message;
+    EXPECT_TRUE(test::FileNames(dir.path()).empty()) << "the refused new save was left behind";
+  }
+  ASSERT_NO_FATAL_FAILURE(MakeSave(path));
+  StoreOpenResult opened = SettingsStore::Open(path);
+  ASSERT_TRUE(opened) << opened.error.message;
+  SettingsStore& store = *opened.store;
+  {
+    const test::FullDisk full;
+    EXPECT_FALSE(store.SetInt("Cash", 700));
+    EXPECT_EQ(store.lastError().kind, StoreErrorKind::DiskFull) << store.lastError().message;
+    EXPECT_NE(store.lastError().message.find("Free some disk space"), std::string::npos);
+    EXPECT_TRUE(store.writeFailing());
+    EXPECT_EQ(store.GetInt("Cash", 0), 700);
+    StoreBatch purchase;
+    purchase.SetInt("Cash", 200).SetInt("Mine", 1);
+    EXPECT_FALSE(store.Apply(purchase));
+    EXPECT_FALSE(store.HasKey("Mine")) << "a refused batch is not kept";
+  }
+  ASSERT_TRUE(store.SetInt("Level", 2)) << store.lastError().message;
+  EXPECT_FALSE(store.writeFailing());
+  store.Close();
+  StoreOpenResult again = SettingsStore::Open(path);
+  ASSERT_TRUE(again) << again.error.message;
+  EXPECT_EQ(again.store->GetInt("Cash", 0), 700) << "saved with the next change";
+  EXPECT_FALSE(again.store->HasKey("Mine"));
 }
 
 // A save left by a crash (journal not yet folded into the file) is ours and opens whole.
