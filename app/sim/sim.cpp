@@ -133,6 +133,7 @@ int Runner::Run() {
     now_ = static_cast<double>(frame_) / o_.fps;
   }
   CloseWorld();
+  if (!store_->Flush()) err_ << o_.save << ": " << store_->lastError().message << '\n';
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }
 

@@ -213,6 +213,7 @@ int App::Run() {
   renderer_.reset();
   world_.reset();
   analytics_.reset();
+  if (!store_->Flush()) std::cerr << store_->path() << ": " << store_->lastError().message << '\n';
   store_.reset();
   return kExitOk;
 }

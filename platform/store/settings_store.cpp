@@ -164,8 +164,16 @@ bool SettingsStore::Apply(const StoreBatch& batch) {
 
 bool SettingsStore::Flush() {
   assert(state_ != nullptr && "settings store used after Close or after being moved from");
-  if (state_->unsaved.empty()) return true;
-  return Apply(StoreBatch());
+  State& s = *state_;
+  if (s.unsaved.empty()) return true;
+  if (!Commit({})) {
+    NoteRefusal("the settings still unsaved (" + std::to_string(s.unsaved.size()) + ")");
+    s.lastError.message += " They are lost when the game closes now.";
+    return false;
+  }
+  s.unsaved.clear();
+  s.failing = false;
+  return true;
 }
 
 bool SettingsStore::writeFailing() const {

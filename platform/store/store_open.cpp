@@ -219,9 +219,6 @@ std::optional<StoreError> Inspect(SettingsStore::State& s, bool& isNew) {
 }
 
 std::optional<StoreError> PrepareForWriting(SettingsStore::State& s, bool isNew) {
-  if (sqlite3_db_readonly(s.db.handle(), "main") == 1) {
-    return ReadOnly(s.path, "SQLite could open it for reading only");
-  }
   const auto mode = s.db.QueryText("PRAGMA journal_mode = WAL");
   if (!mode) return ReadFailure(s.path, s.db);
   if (*mode != "wal") {
@@ -294,6 +291,10 @@ StoreOpenResult SettingsStore::Open(std::string_view pathView, SettingKindRule k
   state->db = SqlDatabase(raw);  // owns the handle even when opening failed
   if (rc != SQLITE_OK) return RefusedAndCleared(*state, before, ReadFailure(path, state->db));
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // SQLite falls back to reading a file it may not write; the exclusive lock below would then
+  // fail as an I/O error, so say what it is first.
+  if (sqlite3_db_readonly(raw, "main") == 1)
+    return RefusedAndCleared(*state, before, ReadOnly(path, "it may be read but not written"));
   // Before the first read: every lock taken is kept, and the WAL index lives in this process's
   // memory rather than in a -shm file beside the save.
   if (!state->db.QueryText("PRAGMA locking_mode = EXCLUSIVE"))

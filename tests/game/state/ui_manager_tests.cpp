@@ -174,7 +174,8 @@ TEST_F(UiManagerTest, OverlappingCashTweensStoreOnlyWhatHasSettled) {
   EXPECT_EQ(store().GetInt("Cash", 0), 12395) << "ByCaller: the purchase stores it, not the tween";
 }
 
-// The runner prints the HUD's warning on its error stream, once, with the time.
+// The runner prints the HUD's warning on its error stream, once, with the time, and at the end
+// what could not be saved.
 TEST(UiManagerOnAFullDisk, TheRunnerPrintsTheWarning) {
   const ScratchDir dir;
   {
@@ -189,6 +190,8 @@ TEST(UiManagerOnAFullDisk, TheRunnerPrintsTheWarning) {
   const size_t at = p.err.find(warning);
   EXPECT_NE(at, std::string::npos) << p.err;
   EXPECT_EQ(p.err.find(warning, at + 1), std::string::npos) << "once: " << p.err;
+  EXPECT_NE(p.err.find("could not save the settings still unsaved (1)"), std::string::npos)
+      << "the runner says at the end what is lost: " << p.err;
 }
 
 TEST_F(UiManagerTest, ClosePanelScalesDownAndHidesAfterFourTenths) {

@@ -1,6 +1,10 @@
 // Files the store must refuse: each gets a message naming it, and keeps every byte it had.
+#include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -207,6 +211,46 @@ TEST(UnopenablePathTest, NamesThePathAndCreatesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("no such folder")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // the pipe
+}
+
+// Gives up the powers that let root write any file, so that permissions count in this process
+// as they do for a player. False when the kernel refuses.
+bool DropFileOverride() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+    data[0].effective &= ~(1u << cap);
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+// A read-only save is refused as read-only, keeps its bytes, and gets no journal beside it. Run in
+// a forked child, which may drop root's powers without touching the other tests.
+TEST(ReadOnlySaveTest, IsRefusedAndLeftAsItWasWithNothingBesideIt) {
+  test::TempDir dir;
+  const std::string path = dir.File("save.db");
+  ASSERT_NO_FATAL_FAILURE(MakeSave(path));
+  const std::string before = test::ReadBytes(path);
+  const std::vector<std::string> filesBefore = test::FileNames(dir.path());
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!DropFileOverride()) _exit(10);
+    StoreOpenResult opened = SettingsStore::Open(path);
+    if (opened) _exit(11);
+    if (opened.error.kind != StoreErrorKind::ReadOnly) _exit(12);
+    if (opened.error.message.find("read-only") == std::string::npos) _exit(13);
+    if (opened.error.message.find("disk space") != std::string::npos) _exit(14);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot drop the file powers here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "11: opened, 12: not ReadOnly, 13/14: the message";
+  EXPECT_TRUE(test::ReadBytes(path) == before);
+  EXPECT_EQ(test::FileNames(dir.path()), filesBefore) << "something was left beside it";
 }
 
 // A full disk is called a full disk, at open as in play, never a missing folder or a lock.
