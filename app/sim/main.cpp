@@ -5,11 +5,10 @@
 
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
-#include "platform/scene/scene.h"
-#ifdef CB_HAVE_GAME
 #include "game/game_types.h"
 #include "game/state/prefs.h"
-#endif
+#include "game/state/progress_summary.h"
+#include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
   cb::sim::SimOptions options;
@@ -20,6 +19,9 @@ int main(int argc, char** argv) {
   app.add_option("--until", options.until, "seconds of game time to run")->required();
   app.add_option("--seed", options.seed, "the world's random seed")->capture_default_str();
   app.add_option("--fps", options.fps, "frames per second of game time")->capture_default_str();
+  bool summary = false;
+  app.add_flag("--summary", summary,
+               "end with a few plain lines on the error stream: cash, purchases, objectives");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -30,13 +32,10 @@ int main(int argc, char** argv) {
   }
   options.registerTypes = [] {
     cb::RegisterBuiltinTypes();
-#ifdef CB_HAVE_GAME
     cb::game::RegisterGameTypes();
-#endif
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
-#ifdef CB_HAVE_GAME
+  if (summary) options.summary = &cb::game::ProgressSummary;
   options.settingKinds = &cb::game::SaveKindOf;
-#endif
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

@@ -38,7 +38,8 @@ class SimRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SimRefusal, ExitsTwoNamingThePlace) {
   const Refusal& r = GetParam();
-  const std::string save = ::testing::TempDir() + "sim_refusal_" + r.name + ".db";
+  const std::string save =
+      ::testing::TempDir() + "sim_refusal_" + std::to_string(::getpid()) + "_" + r.name + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
   sim::SimOptions o;
   o.scene = "tests/app/sim/sim_scene.yaml";
@@ -80,7 +81,8 @@ void ExpectRefusedAsInUse(int status, const std::string& err, const std::string&
 // A second copy of the game on a save that is being played is refused before it loads anything,
 // whether the first copy runs in this process or in another one.
 TEST(SimSaveInUse, ExitsTwoSayingAnotherCopyIsRunning) {
-  const std::string save = ::testing::TempDir() + "sim_save_in_use.db";
+  const std::string save =
+      ::testing::TempDir() + "sim_save_in_use_" + std::to_string(::getpid()) + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
   std::string err;
   {
