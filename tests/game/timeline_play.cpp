@@ -6,6 +6,7 @@
 
 #include "app/sim/sim.h"
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/scene/scene.h"
 
 namespace cb::test {
@@ -21,6 +22,7 @@ Played PlayTimeline(const ScratchDir& dir, std::string_view scene, std::string_v
     RegisterBuiltinTypes();
     game::RegisterGameTypes();
   };
+  o.settingKinds = &game::SaveKindOf;
   o.crashExits = false;
   std::ostringstream out, err;
   Played p;
