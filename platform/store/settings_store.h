@@ -16,6 +16,7 @@
 // Limits: one thread; keys are any strings (case-sensitive); floats must not be NaN.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   // The kind the key holds; nothing when absent. For tools that show values as they are.
   std::optional<SettingKind> KindOf(std::string_view key) const;
+  // Every setting, in no particular order (the state hash sums them). Allocates nothing.
+  void ForEach(
+      const std::function<void(std::string_view key, const StoredValue& value)>& visit) const;
 
   // Writes: durable on return when true. False when the file refused the write (disk full, I/O
   // error); then nothing changed, in memory or on disk, and lastError() says why.
