@@ -67,7 +67,6 @@ class Runner {
    private:
     Runner& r_;
   };
-  bool StartRecording(bool fresh);
   bool Fail(const Step& s, const std::string& message) {
     err_ << Where(timeline_.file, s.mark) << ": " << message << '\n';
     return false;
@@ -129,7 +128,11 @@ int Runner::Run() {
     err_ << o_.save << ": " << session_.openError().message << '\n';
     return kExitBadInput;
   }
-  if (!o_.record.empty() && !StartRecording(fresh)) return kExitBadInput;
+  if (!o_.record.empty() &&
+      !BeginRecording(recorder_, session_, o_.record, o_.scene, o_.fps, fresh, error)) {
+    err_ << error << '\n';
+    return kExitBadInput;
+  }
   hashes_ = std::make_unique<HashLines>(o_.hashEvery, o_.fps, out_, &recorder_);
   if (replay_ != nullptr) replayed_ = std::make_unique<Replayed>(*this);
   if (!StartWorld()) return kExitBadInput;
@@ -161,27 +164,6 @@ int Runner::Run() {
     return kExitBadInput;
   }
   return expectFailed_ ? kExitExpectFailed : kExitDone;
-}
-
-bool Runner::StartRecording(bool fresh) {
-  RecordingHeader header;
-  header.program = std::string(ProgramVersion());
-  header.seed = o_.seed;
-  header.fps = o_.fps;
-  header.scene = o_.scene;
-  header.fresh = fresh;
-  std::string error;
-  if (!FileHash(o_.scene, header.sceneHash, error)) {
-    err_ << o_.scene << ": the scene " << error << '\n';
-    return false;
-  }
-  if ((!fresh && !SnapshotSave(session_.store(), header.save, error)) ||
-      !recorder_.Open(o_.record, header, error)) {
-    err_ << error << '\n';
-    return false;
-  }
-  session_.Provide<ClickListener>(&recorder_);
-  return true;
 }
 
 void Runner::Replayed::ScriptStep(std::string_view text) {
@@ -428,25 +410,22 @@ int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
   SimOptions replayed;
   const SimOptions* o = &options;
   if (!options.replay.empty()) {
-    std::string error;
-    if (!options.record.empty()) error = "--record does not go with --replay";
-    if (error.empty()) replay.Load(options.replay, options.partial, error);
-    const RecordingHeader& h = replay.header();
-    replayed = options;
-    replayed.scene = options.scene.empty() ? h.scene : options.scene;
-    if (error.empty() && CheckRecordedScene(h, replayed.scene, error)) scratch.Make(h, error);
-    if (!error.empty()) {
-      err << (error.rfind(options.replay, 0) == 0 ? "" : options.replay + ": ") << error << '\n';
+    std::string error, notes;
+    if (!options.record.empty()) {
+      err << "cellblock-sim: --record does not go with --replay\n";
       return kExitBadInput;
     }
-    if (!replay.warning().empty()) err << replay.warning() << '\n';
-    if (h.program != ProgramVersion())
-      err << options.replay << ": recorded by version " << h.program << ", this is "
-          << ProgramVersion() << "; it may not play the same\n";
-    replayed.seed = h.seed;
-    replayed.fps = h.fps;
+    replayed = options;
+    if (!PrepareReplay(options.replay, options.scene, options.partial, replay, scratch,
+                       replayed.scene, notes, error)) {
+      err << error << '\n';
+      return kExitBadInput;
+    }
+    err << notes;
+    replayed.seed = replay.header().seed;
+    replayed.fps = replay.header().fps;
     replayed.save = scratch.path();
-    const double length = static_cast<double>(replay.frames()) / h.fps;
+    const double length = static_cast<double>(replay.frames()) / replayed.fps;
     if (replayed.until < 0 || replayed.until > length) replayed.until = length;
     o = &replayed;
   }

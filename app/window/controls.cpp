@@ -60,6 +60,14 @@ glm::vec2 Controls::Deflection() const {
   return length > 1.0f ? d / length : d;
 }
 
+void Controls::ShowRecorded(const InputState& input, glm::vec2 pressedAt) {
+  pointerHeld_ = input.pointerHeld;
+  stickHeld_ = input.pointerHeld;
+  radius_ = kStickRadius;
+  origin_ = pressedAt;
+  pointer_ = origin_ + input.Direction() * radius_;
+}
+
 void Controls::Feed(LiveInput& input, const World& world) {
   const glm::vec2 d = Deflection();
   input.SetJoystick(d.x, d.y);

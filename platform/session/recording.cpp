@@ -655,6 +655,43 @@ bool CheckRecordedScene(const RecordingHeader& header, const std::string& scene,
   return true;
 }
 
+bool BeginRecording(Recorder& recorder, GameSession& session, const std::string& path,
+                    const std::string& scene, int fps, bool fresh, std::string& error) {
+  RecordingHeader header;
+  header.program = std::string(ProgramVersion());
+  header.seed = session.seed();
+  header.fps = fps;
+  header.scene = scene;
+  header.fresh = fresh;
+  if (!FileHash(scene, header.sceneHash, error)) {
+    error = scene + ": the scene " + error;
+    return false;
+  }
+  if ((!fresh && !SnapshotSave(session.store(), header.save, error)) ||
+      !recorder.Open(path, header, error))
+    return false;
+  session.Provide<ClickListener>(&recorder);
+  return true;
+}
+
+bool PrepareReplay(const std::string& path, const std::string& scene, bool partial, Replay& replay,
+                   ScratchSave& scratch, std::string& sceneUsed, std::string& notes,
+                   std::string& error) {
+  if (!replay.Load(path, partial, error)) return false;
+  const RecordingHeader& h = replay.header();
+  sceneUsed = scene.empty() ? h.scene : scene;
+  if (!CheckRecordedScene(h, sceneUsed, error) || !scratch.Make(h, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  notes.clear();
+  if (!replay.warning().empty()) notes += replay.warning() + "\n";
+  if (h.program != ProgramVersion())
+    notes += path + ": recorded by version " + h.program + ", this is " +
+             std::string(ProgramVersion()) + "; it may not play the same\n";
+  return true;
+}
+
 // --- SessionReplay ---
 
 void SessionReplay::Drifted(uint64_t frame, const std::string& what) {

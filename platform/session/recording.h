@@ -189,6 +189,20 @@ namespace cb {
 
 class GameSession;
 
+// What a front end does to record a session: the header (the save copied unless `fresh`: no save
+// file existed before it was opened), the file, and the recorder as the click listener of the
+// worlds started from now on. Call after OpenSave, before Start. False with `error`.
+bool BeginRecording(Recorder& recorder, GameSession& session, const std::string& path,
+                    const std::string& scene, int fps, bool fresh, std::string& error);
+
+// What a front end does before replaying `path`: loads and checks the recording, checks its scene
+// (at `scene`, or where it was recorded when that is empty; `sceneUsed` says which) and writes the
+// recorded save to `scratch`. Notes for the player (a recording cut short, made by another
+// version) go into `notes`, one per line. False with `error` naming the file.
+bool PrepareReplay(const std::string& path, const std::string& scene, bool partial, Replay& replay,
+                   ScratchSave& scratch, std::string& sceneUsed, std::string& notes,
+                   std::string& error);
+
 // The part of playing a recording into a session that both front ends share: a click goes to the
 // button that was clicked (found by its place among the world's components, which a faithful
 // replay has in the same order), a restart restarts, and a recorded hash is compared with this

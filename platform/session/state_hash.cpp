@@ -129,7 +129,7 @@ void HashLines::Frame(uint64_t frame, const World& world, const SettingsStore& s
   std::string line = "{\"t\": ";
   meta::AppendJsonNumber(static_cast<double>(frame) / fps_, line);
   line += ", \"frame\": " + std::to_string(frame) + ", \"hash\": \"" + HashText(hash) + "\"}\n";
-  out_ << line;
+  *out_ << line;
   if (recorder_ != nullptr) recorder_->Hash(frame, hash);
 }
 

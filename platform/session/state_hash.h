@@ -27,14 +27,14 @@ uint64_t StateHash(const World& world, const SettingsStore& store);
 class HashLines {
  public:
   HashLines(int every, int fps, std::ostream& out, Recorder* recorder)
-      : every_(every), fps_(fps), out_(out), recorder_(recorder) {}
+      : every_(every), fps_(fps), out_(&out), recorder_(recorder) {}
   // At the start of frame `frame` (after `frame` frames have run): prints when due.
   void Frame(uint64_t frame, const World& world, const SettingsStore& store);
 
  private:
   int every_;
   int fps_;
-  std::ostream& out_;
+  std::ostream* out_;
   Recorder* recorder_;
 };
 
