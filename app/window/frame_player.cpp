@@ -63,15 +63,17 @@ void FramePlayer::KeyUp(Key key) {
 
 bool FramePlayer::Frame(float seconds) {
   if (ended_) return false;
-  if (hashes_ != nullptr) hashes_->Frame(frame_, session_.world(), session_.store());
   LiveInput& input = session_.input();
+  InputState recorded;
+  // A replay's end prints no hash line: the recorded run had no frame there either.
+  if (replay_ != nullptr &&
+      (!replay_->Next(replayed_.get(), recorded) || !replayed_->drift().empty())) {
+    ended_ = true;
+    return false;
+  }
+  if (hashes_ != nullptr) hashes_->Frame(frame_, session_.world(), session_.store());
   input.BeginFrame();
   if (replay_ != nullptr) {
-    InputState recorded;
-    if (!replay_->Next(replayed_.get(), recorded) || !replayed_->drift().empty()) {
-      ended_ = true;
-      return false;
-    }
     ApplyInput(recorded, input);
     controls_.ShowRecorded(recorded, pressedAt_);
     FeedJoysticks(session_.world(), input.Direction());
