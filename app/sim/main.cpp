@@ -6,6 +6,7 @@
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
 #include "game/game_types.h"
+#include "game/state/progress_summary.h"
 #include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   app.add_option("--hash-every", options.hashEvery,
                  "print the state hash every N frames as a JSON line")
       ->check(CLI::NonNegativeNumber);
+  bool summary = false;
+  app.add_flag("--summary", summary,
+               "end with a few plain lines on the error stream: cash, purchases, objectives");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -54,5 +58,6 @@ int main(int argc, char** argv) {
     cb::game::RegisterGameTypes();
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
+  if (summary) options.summary = &cb::game::ProgressSummary;
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

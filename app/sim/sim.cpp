@@ -158,6 +158,7 @@ int Runner::Run() {
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   if (!recorder_.Close(error)) {
     err_ << error << '\n';
