@@ -1,8 +1,8 @@
-// Recording a session: the default level's frame through the window's FramePlayer with the stick
+// Recording a session: the demo scene's frame through the window's FramePlayer with the stick
 // moving every frame (the dearest case: every frame's input differs from the one before), without
-// (arg 0) and with (arg 1) a recorder writing to a file. allocs_per_frame is the same both ways
-// (the recorder adds none; what there is comes from the level's own rare events), and
-// bytes_per_frame is what the recording grows by.
+// (arg 0) and with (arg 1) a recorder writing to a file. allocs_per_frame is 0 both ways (the demo
+// itself allocates nothing, so any allocation would be the recorder's); bytes_per_frame is what
+// the recording grows by, and the difference in us_per_frame what recording costs.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,7 +13,6 @@
 #include "app/window/frame_player.h"
 #include "app/window/hud_layout.h"
 #include "bench/bench_support.h"
-#include "game/game_types.h"
 #include "platform/scene/scene.h"
 #include "platform/session/game_session.h"
 #include "platform/session/recording.h"
@@ -24,12 +23,11 @@ namespace {
 void BM_RecordedFrame(benchmark::State& state) {
   const bool recording = state.range(0) != 0;
   RegisterBuiltinTypes();
-  game::RegisterGameTypes();
   const auto temp = std::filesystem::temp_directory_path();
   const std::string save = (temp / "cellblock-bench-recording.db").string();
   const std::string file = (temp / "cellblock-bench-recording.rec").string();
   std::filesystem::remove(save);
-  const std::string scene = CB_SOURCE_DIR "/scenes/prison.yaml";
+  const std::string scene = CB_SOURCE_DIR "/scenes/demo.yaml";
   GameSession session;
   Recorder recorder;
   std::string error;
@@ -67,7 +65,7 @@ void BM_RecordedFrame(benchmark::State& state) {
   }
   std::filesystem::remove(file);
 }
-// The same number of frames both ways, so that the level's own rare allocations compare.
+// The same number of frames both ways.
 BENCHMARK(BM_RecordedFrame)->Arg(0)->Arg(1)->Iterations(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
