@@ -1,5 +1,6 @@
 #include "app/window/controls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/window/hud_layout.h"
@@ -60,10 +61,10 @@ glm::vec2 Controls::Deflection() const {
   return length > 1.0f ? d / length : d;
 }
 
-void Controls::ShowRecorded(const InputState& input, glm::vec2 pressedAt) {
+void Controls::ShowRecorded(const InputState& input, glm::vec2 pressedAt, float scale) {
   pointerHeld_ = input.pointerHeld;
   stickHeld_ = input.pointerHeld;
-  radius_ = kStickRadius;
+  radius_ = std::max(kStickRadius * scale, 1.0f);
   origin_ = pressedAt;
   pointer_ = origin_ + input.Direction() * radius_;
 }

@@ -75,7 +75,7 @@ bool FramePlayer::Frame(float seconds) {
   input.BeginFrame();
   if (replay_ != nullptr) {
     ApplyInput(recorded, input);
-    controls_.ShowRecorded(recorded, pressedAt_);
+    controls_.ShowRecorded(recorded, pressedAt_, scale_);
     FeedJoysticks(session_.world(), input.Direction());
   } else {
     controls_.Feed(input, session_.world());

@@ -41,6 +41,8 @@ class FramePlayer {
   void UseReplay(Replay* replay);
   // Hash lines (state_hash.h); null: none.
   void UseHashLines(HashLines* lines) { hashes_ = lines; }
+  // Window pixels per reference pixel, for drawing a replayed stick at the HUD's size.
+  void SetScale(float scale) { scale_ = scale; }
 
   // The hands, as Controls takes them (see there); ignored while replaying.
   void PointerDown(glm::vec2 p, glm::vec2 window, float scale, const HudLayout& hud);
@@ -68,6 +70,7 @@ class FramePlayer {
   uint64_t frame_ = 0;
   bool ended_ = false;
   glm::vec2 pressedAt_{0.0f};  // replaying: where the recorded pointer last went down
+  float scale_ = 1.0f;
 };
 
 }  // namespace cb::window

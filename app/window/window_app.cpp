@@ -387,6 +387,7 @@ void App::Draw() {
   pointScale_ = {static_cast<float>(drawable_.x) / std::max(w, 1),
                  static_cast<float>(drawable_.y) / std::max(h, 1)};
   const glm::vec2 size(drawable_);
+  player_.SetScale(CanvasScale(kReferenceResolution, size));
   renderer_->BeginFrame(drawable_);
   glm::mat4 viewProjection(1.0f);
   const Camera* camera = Camera::Current(session_.world());
