@@ -137,6 +137,25 @@ TEST_F(SimRecordTest, AChangedOrMissingSceneIsRefused) {
   EXPECT_NE(r.err.find("the recorded scene " + scene + " is missing"), std::string::npos) << r.err;
 }
 
+TEST_F(SimRecordTest, ACutRecordingIsRefusedUnlessPartialThenPlaysUpToTheCut) {
+  ASSERT_EQ(Record("walk.yaml", kNavScene).status, sim::kExitDone);
+  const std::string whole = ReadBytes(file_);
+  WriteBytes(file_, whole.substr(0, whole.size() * 2 / 3));
+  Outcome r = Replay("");
+  EXPECT_EQ(r.status, sim::kExitBadInput);
+  EXPECT_NE(r.err.find(file_ + ": cut short after frame "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--partial plays the frames it holds"), std::string::npos) << r.err;
+  sim::SimOptions o = Options("", kNavScene);
+  o.save.clear();
+  o.replay = file_;
+  o.until = -1;
+  o.partial = true;
+  r = Run(o);
+  EXPECT_EQ(r.status, sim::kExitDone) << r.err;
+  EXPECT_NE(r.err.find("; playing the "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("\"hash\""), std::string::npos);
+}
+
 TEST_F(SimRecordTest, ACrashStepLeavesAWholeRecordingUpToIt) {
   const Outcome recorded = Record("crash.yaml");
   ASSERT_EQ(recorded.status, sim::kExitDone) << recorded.err;
