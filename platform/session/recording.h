@@ -11,8 +11,8 @@
 // The file: "CBREPLAY", the format number, a header with its own checksum, then blocks of records,
 // each with its length and checksum, and a last block with the end mark. A block is written (and
 // flushed) at least once a second of game time, so a recording cut by a crash loses at most that.
-// Records never span blocks. A frame whose input equals the one before and has no keys costs one
-// byte in a run of such frames.
+// Records never span blocks. Frames whose input equals the one before and have no keys are kept
+// as a count: a second of standing still costs a few bytes.
 //
 // What it does implicitly: Recorder::Open writes the header at once; the frame calls only copy into
 // a fixed buffer and write it out when full or due. Nothing allocates per frame except a script

@@ -145,7 +145,7 @@ TEST_F(RecordingTest, ReadsBackItsHeaderAndEveryFrameAndEventInOrder) {
   EXPECT_TRUE(replay.warning().empty());
   PlayAll(replay, got);
   EXPECT_EQ(got.log.str(), expected.log.str());
-  // A quiet frame costs a byte at most: 200 frames, a 40000-byte step, and little else.
+  // Compact: 200 frames, a 40000-byte step and the events take little more than the step.
   EXPECT_LT(test::ReadBytes(file_).size(), 40000u + 1500u);
 }
 
