@@ -136,6 +136,7 @@ class Replay {
   const RecordingHeader& header() const { return header_; }
   const std::string& warning() const { return warning_; }
   uint64_t frames() const { return frames_; }  // frames it holds
+  uint64_t hashes() const { return hashes_; }  // state hashes it holds
 
   // Passes the records before the next frame to `events`, then gives that frame's input. False
   // at the end (after the events that came after the last frame).
@@ -154,6 +155,7 @@ class Replay {
   uint64_t frame_ = 0;
   uint64_t frames_ = 0;
   uint64_t run_ = 0;  // frames still to repeat from a run
+  uint64_t hashes_ = 0;
   InputState last_;
 };
 

@@ -24,7 +24,7 @@ bool Replay::Load(const std::string& path, bool allowCut, std::string& error) {
   stream_.clear();
   warning_.clear();
   pos_ = 0;
-  frame_ = frames_ = run_ = 0;
+  frame_ = frames_ = run_ = hashes_ = 0;
   last_ = InputState();
   auto fail = [&](const std::string& why) {
     error = path + ": " + why;
@@ -194,7 +194,10 @@ bool Replay::Read(ReplayEvents* events, InputState& input, bool& frame, std::str
     case kHash: {
       uint64_t at = 0, hash = 0;
       if (!r.Varint(at) || !r.U64(hash)) return bad("a state hash cut short");
-      if (events != nullptr) events->Hash(at, hash);
+      if (events != nullptr)
+        events->Hash(at, hash);
+      else
+        ++hashes_;
       break;
     }
     case kEnd: {
@@ -303,6 +306,9 @@ bool PrepareReplay(const std::string& path, const std::string& scene, bool parti
   }
   notes.clear();
   if (!replay.warning().empty()) notes += replay.warning() + "\n";
+  if (replay.hashes() == 0)
+    notes += path + ": it holds no state hashes (recorded without --hash-every), so a replay " +
+             "that goes another way cannot be told\n";
   if (h.program != ProgramVersion())
     notes += path + ": recorded by version " + h.program + ", this is " +
              std::string(ProgramVersion()) + "; it may not play the same\n";
