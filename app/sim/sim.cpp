@@ -124,7 +124,7 @@ int Runner::Run() {
     return kExitBadInput;
   }
   const bool fresh = !std::filesystem::exists(o_.save);
-  if (!session_.OpenSave(o_.save)) {
+  if (!session_.OpenSave(o_.save, o_.settingKinds)) {
     err_ << o_.save << ": " << session_.openError().message << '\n';
     return kExitBadInput;
   }
@@ -160,6 +160,8 @@ int Runner::Run() {
   }
   if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
+  if (!session_.store().Flush())
+    err_ << o_.save << ": " << session_.store().lastError().message << '\n';
   if (!recorder_.Close(error)) {
     err_ << error << '\n';
     return kExitBadInput;

@@ -172,8 +172,11 @@ bool App::OpenStore() {
   }
   std::error_code ec;
   const bool fresh = !std::filesystem::exists(path, ec);
-  if (!session_.OpenSave(path)) {
+  if (!session_.OpenSave(path, o_.settingKinds)) {
     std::cerr << path << ": " << session_.openError().message << '\n';
+    // Started from a desktop, nobody reads the error stream: say it on screen too.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cellblock",
+                             session_.openError().message.c_str(), nullptr);
     return false;
   }
   if (!o_.record.empty()) {
@@ -200,7 +203,7 @@ bool App::OpenReplay() {
   session_.SetSeed(h.seed);
   clock_ = FrameClock(h.fps);
   hashes_ = HashLines(o_.hashEvery, h.fps, std::cout, nullptr);
-  if (!session_.OpenSave(scratch_.path())) {
+  if (!session_.OpenSave(scratch_.path(), o_.settingKinds)) {
     std::cerr << scratch_.path() << ": " << session_.openError().message << '\n';
     return false;
   }
@@ -267,6 +270,9 @@ int App::Run() {
   }
   // The world goes first: its components' OnDestroy may still write to the store.
   renderer_.reset();
+  session_.CloseWorld();
+  if (!session_.store().Flush())
+    std::cerr << session_.store().path() << ": " << session_.store().lastError().message << '\n';
   session_.Close();
   if (std::string error; !recorder_.Close(error)) {
     std::cerr << "cellblock: " << error << '\n';

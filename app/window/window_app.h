@@ -13,6 +13,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/store/stored_value.h"
+
 namespace cb::window {
 
 inline constexpr int kExitOk = 0;
@@ -35,6 +37,8 @@ struct WindowOptions {
   std::string replay;
   bool partial = false;  // a replay may play a recording cut short
   int hashEvery = 0;
+  // The kind each key of the save holds (see SettingsStore::Open); none: any.
+  SettingKindRule settingKinds = nullptr;
 };
 
 // The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window
