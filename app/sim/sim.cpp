@@ -109,7 +109,8 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if (!LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+  if (!o_.timeline.empty() &&
+      !LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -132,6 +133,7 @@ int Runner::Run() {
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (o_.atEnd) o_.atEnd(*world_);
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }
@@ -144,6 +146,7 @@ bool Runner::StartWorld() {
   world_->Provide<Input>(&input_);
   world_->Provide<Haptics>(&haptics_);
   world_->Provide<Analytics>(analytics_.get());
+  if (o_.provide) o_.provide(*world_);
   const SceneLoad load = LoadSceneFile(*world_, materials_, o_.scene);
   if (!load.ok()) {
     err_ << load.Message();

@@ -11,6 +11,13 @@
 
 namespace cb::window {
 
+// Where a view is seen from (world values) and its vertical field of view [degrees].
+struct ViewPose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  float fieldOfView = 60.0f;
+};
+
 inline constexpr float kNearPlane = 0.1f;   // [m]
 inline constexpr float kFarPlane = 500.0f;  // [m]
 
@@ -26,6 +33,9 @@ struct ScreenPoint {
 };
 
 // Where a world point appears in a window of `size` pixels under `viewProjection`.
+// The projection and view of a pose for a window of `size` pixels.
+glm::mat4 ViewProjection(const ViewPose& pose, glm::vec2 size);
+
 ScreenPoint WorldToScreen(const glm::mat4& viewProjection, const glm::vec3& world, glm::vec2 size);
 
 }  // namespace cb::window

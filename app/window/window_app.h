@@ -4,8 +4,9 @@
 // RunWindow loads the scene (a scene error prints the loader's message and returns 2), opens the
 // save file, provides the same services as the headless runner (settings store, haptics that do
 // nothing, analytics writing to the store, live input), then loops until Esc or the window is
-// closed: events → controls, fixed game frames for the real time elapsed, draw with vsync. On the
-// way out the world is closed before the store, so every component's OnDestroy still reaches it.
+// closed: events → controls, fixed game frames for the real time elapsed, draw (window_frame.h),
+// then vsync or a wait until the next game frame is due. On the way out the world is closed before
+// the store, so every component's OnDestroy still reaches it.
 #pragma once
 
 #include <string>
@@ -18,11 +19,12 @@ inline constexpr int kExitFailed = 1;    // no window or GL context could be had
 inline constexpr int kExitBadInput = 2;  // scene or save file refused
 
 struct WindowOptions {
-  std::string scene;  // empty: the bundled level
-  std::string save;   // empty: the default save path
-  int width = 540;    // [px]
-  int height = 960;   // [px]
-  int rate = 60;      // game frames per second
+  std::string scene;   // empty: the bundled level
+  std::string save;    // empty: the default save path
+  int width = 540;     // [px]
+  int height = 960;    // [px]
+  int rate = 60;       // game frames per second
+  bool stats = false;  // once a second, a JSON line of fps, draw calls and triangles on stderr
 };
 
 // The bundled level: scenes/prison.yaml if any root has it, else scenes/demo.yaml, trying the
