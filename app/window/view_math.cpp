@@ -29,6 +29,7 @@ ScreenPoint WorldToScreen(const glm::mat4& viewProjection, const glm::vec3& worl
   const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
   ScreenPoint p;
   p.inFront = clip.w > 1e-6f;
+  p.depth = clip.w;
   if (!p.inFront) return p;
   const glm::vec2 ndc = glm::vec2(clip) / clip.w;
   p.pixel = (ndc * 0.5f + 0.5f) * size;

@@ -30,6 +30,7 @@ glm::mat4 ProjectionMatrix(float fieldOfView, float aspect);
 struct ScreenPoint {
   glm::vec2 pixel{0.0f};  // window pixels, origin bottom left
   bool inFront = false;   // false: behind the camera (or on its plane); `pixel` is meaningless
+  float depth = 0.0f;     // how far in front of the camera [m]
 };
 
 // Where a world point appears in a window of `size` pixels under `viewProjection`.

@@ -20,7 +20,7 @@ void WindowFrame::Draw(World& world, const Controls& controls, glm::ivec2 drawab
     Log("window: no camera is shown; only the HUD is drawn");
   }
   hud_.Build(world, size, camera != nullptr ? &viewProjection_ : nullptr);
-  batch_.Build(hud_, font_, controls);
+  batch_.Build(hud_, font_, controls, dt);
   renderer_.DrawHud(batch_.vertices(), drawable);
 }
 
