@@ -123,15 +123,16 @@ void HudBatch::Panel(const ScreenRect& rect, float radius, const glm::vec4& colo
                                          {outline_[j], white_, dark}});
     }
   }
+  // Lit from above: a touch lighter at the top edge, darker at the bottom.
   RoundedOutline(rect, radius, outline_);
-  Fan(outline_, white_, color);
-  // A lighter band along the top edge, as if lit from above.
-  const float band = std::min(rect.size().y * 0.45f, radius * 1.2f);
-  if (band > 1.0f) {
-    RoundedOutline({{rect.min.x, rect.max.y - band}, rect.max}, std::min(radius, band * 0.5f),
-                   outline_);
-    Fan(outline_, white_, {1.0f, 1.0f, 1.0f, 0.08f * color.a});
-  }
+  const float h = std::max(rect.size().y, 1e-3f);
+  const glm::vec3 top = glm::min(glm::vec3(color) * 1.15f + 0.03f, glm::vec3(1.0f));
+  const glm::vec3 bottom = glm::vec3(color) * 0.88f;
+  const auto at = [&](glm::vec2 p) {
+    return HudVertex{p, white_, {glm::mix(bottom, top, (p.y - rect.min.y) / h), color.a}};
+  };
+  for (size_t i = 1; i + 1 < outline_.size(); ++i)
+    vertices_.insert(vertices_.end(), {at(outline_[0]), at(outline_[i]), at(outline_[i + 1])});
 }
 
 void HudBatch::Sprite(std::string_view sprite, const ScreenRect& rect, const glm::vec4& color,
@@ -255,6 +256,25 @@ glm::vec4 ButtonLook(const Button& button, bool pressed, glm::vec4 color) {
 }
 
 }  // namespace
+
+void HudBatch::BuildCard(const FontAtlas& font, glm::vec2 window, std::string_view text) {
+  vertices_.clear();
+  white_ = font.whiteUv();
+  Panel({glm::vec2(0.0f), window}, 0.0f, {0.55f, 0.68f, 0.82f, 1.0f}, false);
+  const float s = CanvasScale(kReferenceResolution, window);
+  const glm::vec2 c = window * 0.5f;
+  const ScreenRect card{c - glm::vec2(300.0f, 90.0f) * s, c + glm::vec2(300.0f, 90.0f) * s};
+  Panel(card, 28.0f * s, {0.1f, 0.12f, 0.16f, 0.9f}, true);
+  if (!font.loaded()) return;
+  Label label;
+  label.text = text;
+  label.size = 64.0f;
+  label.color = {0.95f, 0.76f, 0.11f, 1.0f};
+  HudItem item;
+  item.rect = card;
+  item.scale = glm::vec2(s);
+  Text(label, item, 1.0f, font);
+}
 
 void HudBatch::Build(const HudLayout& hud, const FontAtlas& font, const Controls& controls,
                      float dt) {

@@ -52,6 +52,9 @@ class HudBatch {
   // `dt` is the real time since the last build [s] (counter pops run on it).
   void Build(const HudLayout& hud, const FontAtlas& font, const Controls& controls,
              float dt = 0.0f);
+  // In place of the HUD: a card with `text` in the middle of a `window` of that size, over a
+  // plain sky, for a frame with nothing to show yet.
+  void BuildCard(const FontAtlas& font, glm::vec2 window, std::string_view text);
   const std::vector<HudVertex>& vertices() const { return vertices_; }
 
  private:

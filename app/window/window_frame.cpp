@@ -9,6 +9,13 @@ void WindowFrame::Draw(World& world, const Controls& controls, glm::ivec2 drawab
                        uint32_t framebuffer, float dt) {
   const glm::vec2 size(drawable);
   renderer_.BeginFrame(drawable, framebuffer);
+  if (world.frameCount() == 0) {
+    // Nothing has started yet (cameras still where the file put them): a card, not a black or
+    // half-made frame.
+    batch_.BuildCard(font_, size, "Loading...");
+    renderer_.DrawHud(batch_.vertices(), drawable);
+    return;
+  }
   Camera* camera = Camera::Current(world);
   viewProjection_ = glm::mat4(1.0f);
   if (camera != nullptr) {
