@@ -114,8 +114,10 @@ void DrawList::Add(int mesh, const glm::mat4& model, float radius, const glm::ve
 }
 
 void DrawList::Finish() {
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const Pending& a, const Pending& b) { return a.key < b.key; });
+  // Within a batch, the order they were added (std::stable_sort would allocate a buffer).
+  std::sort(pending_.begin(), pending_.end(), [](const Pending& a, const Pending& b) {
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+  });
   sorted_.clear();
   batches_.clear();
   for (size_t i = 0; i < pending_.size(); ++i) {
