@@ -146,13 +146,13 @@ bool Runner::StartWorld() {
   world_->Provide<Input>(&input_);
   world_->Provide<Haptics>(&haptics_);
   world_->Provide<Analytics>(analytics_.get());
-  if (o_.provide) o_.provide(*world_);
   const SceneLoad load = LoadSceneFile(*world_, materials_, o_.scene);
   if (!load.ok()) {
     err_ << load.Message();
     world_.reset();
     return false;
   }
+  if (o_.afterLoad) o_.afterLoad(*world_);
   return true;
 }
 

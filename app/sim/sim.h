@@ -62,9 +62,10 @@ struct SimOptions {
   std::function<void()> registerTypes;
   // Makes the walk driver; without one, `walk` steps are refused at load.
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
-  // For front ends that draw (the window's screenshots): `provide` adds services to each new world
-  // before its scene loads; `atEnd` sees the world at --until, before it closes.
-  std::function<void(World&)> provide;
+  // For front ends that draw (the window's screenshots): `afterLoad` sees each new world once its
+  // scene has loaded, before its first frame (for services that components read only from Start
+  // on, such as textures); `atEnd` sees the world at --until, before it closes.
+  std::function<void(World&)> afterLoad;
   std::function<void(World&)> atEnd;
   // `crash` ends the process (true, the executable) or just stops the run without closing the
   // store cleanly being observable (false, tests in-process).

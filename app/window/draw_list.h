@@ -126,6 +126,7 @@ struct RendererSource {
   glm::mat4 model;  // the unit mesh's matrix (the object's, stretched to the renderer's size)
   int mesh;
   float radius;
+  glm::vec3 scale;  // the stretch (1 for capsules)
 };
 void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<RendererSource>& out);
 

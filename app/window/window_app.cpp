@@ -17,6 +17,9 @@
 #include "app/window/frame_clock.h"
 #include "app/window/hud_layout.h"
 #include "app/window/window_frame.h"
+#ifdef CB_HAVE_GAME
+#include "app/window/textures.h"
+#endif
 #include "platform/core/log.h"
 #include "platform/scene/scene.h"
 #include "platform/services/haptics.h"
@@ -115,6 +118,9 @@ class App {
   DesktopHaptics haptics_;
   std::unique_ptr<StoreAnalytics> analytics_;
   MaterialLibrary materials_;
+#ifdef CB_HAVE_GAME
+  WindowTextures textures_;  // outlives the world, which reads it as a service
+#endif
   std::unique_ptr<World> world_;
   SdlWindow sdl_;
   FontAtlas font_;
@@ -170,6 +176,11 @@ int App::Run() {
     return kExitBadInput;
   }
   if (!OpenStore() || !LoadWorld()) return kExitBadInput;
+#ifdef CB_HAVE_GAME
+  // Before the first frame: LiquidAnim cuts its sheet at start.
+  textures_.LoadFor(materials_, o_.scene);
+  world_->Provide<game::TextureLibrary>(&textures_.library());
+#endif
   if (!sdl_.Open(o_)) {
     std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
     world_.reset();
