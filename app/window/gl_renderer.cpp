@@ -13,10 +13,8 @@
 #include "app/window/font.h"
 #include "app/window/hud_draw.h"
 #include "app/window/view_math.h"
-#ifdef CB_HAVE_GAME
 #include "game/economy/liquid_anim.h"
 #include "game/economy/texture2d.h"
-#endif
 
 namespace cb::window {
 
@@ -409,7 +407,6 @@ uint32_t GlRenderer::ImageTexture(const void* key, int width, int height, const 
 int GlRenderer::TextureOf(const World& world, const RendererSource& source, glm::vec4& uv) {
   const Renderer& r = *source.renderer;
   if (r.material.texture.empty()) return -1;
-#ifdef CB_HAVE_GAME
   const auto upload = [&](const game::Texture2D& t) {
     const uint32_t id = ImageTexture(&t, t.width, t.height, t.pixels.data());
     return id != 0 ? static_cast<int>(id) : -1;
@@ -432,10 +429,6 @@ int GlRenderer::TextureOf(const World& world, const RendererSource& source, glm:
       return upload(*t);
     }
   }
-#else
-  (void)world;
-  (void)uv;
-#endif
   return -1;
 }
 

@@ -6,18 +6,21 @@
 
 #include "app/window/screenshot.h"
 #include "app/window/window_app.h"
-#include "platform/scene/scene.h"
-#ifdef CB_HAVE_GAME
 #include "game/game_types.h"
-#endif
+#include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
   cb::window::WindowOptions options;
   CLI::App app{"Plays the game in a window."};
   app.add_option("--scene", options.scene, "the scene file (YAML); default: the bundled level");
   app.add_option("--save", options.save, "the save file; default: the user's data directory");
-  app.add_option("--width", options.width, "window width [px]")->check(CLI::Range(64, 16384));
-  app.add_option("--height", options.height, "window height [px]")->check(CLI::Range(64, 16384));
+  app.add_option("--width", options.width, "window width [px]; default: fit the screen")
+      ->check(CLI::Range(64, 16384));
+  app.add_option("--height", options.height, "window height [px]; default: fit the screen")
+      ->check(CLI::Range(64, 16384));
+  app.add_flag("--fullscreen", options.fullScreen, "start full screen (F11 toggles)");
+  app.add_flag("--new-game", options.newGame,
+               "start a new game; the old save is kept beside it as a dated backup");
   app.add_flag("--stats", options.stats,
                "once a second, print fps, draw calls and triangles as JSON lines on stderr");
   cb::window::ScreenshotOptions shot;
@@ -42,9 +45,7 @@ int main(int argc, char** argv) {
         cb::window::FindBundledScene({std::filesystem::current_path(ec).string(), CB_SOURCE_TREE});
   }
   cb::RegisterBuiltinTypes();
-#ifdef CB_HAVE_GAME
   cb::game::RegisterGameTypes();
-#endif
   if (shot.out.empty() && !shot.timeline.empty()) {
     std::cerr << "cellblock: --timeline goes with --screenshot\n";
     return cb::window::kExitBadInput;
@@ -56,15 +57,9 @@ int main(int argc, char** argv) {
     }
     shot.scene = options.scene;
     shot.save = options.save;
-    // The window's default is a desktop size; a screenshot is a phone's unless told otherwise.
-    if (app.count("--width") == 0)
-      shot.width = 720;
-    else
-      shot.width = options.width;
-    if (app.count("--height") == 0)
-      shot.height = 1280;
-    else
-      shot.height = options.height;
+    // A phone's portrait screen unless told otherwise.
+    shot.width = options.width > 0 ? options.width : 720;
+    shot.height = options.height > 0 ? options.height : shot.width * 16 / 9;
     return cb::window::RunScreenshot(shot, std::cerr);
   }
   return cb::window::RunWindow(options);

@@ -74,5 +74,47 @@ TEST(SavePathTest, OpenDefaultCreatesTheFolderAndKeepsTheSaveThere) {
   EXPECT_EQ(again.store->GetInt("Cash", 0), 75);
 }
 
+TEST(BackUpSaveTest, MovesTheSaveAsideWithItsJournalSoNothingWrittenIsLost) {
+  test::TempDir dir;
+  const std::string path = dir.File("save.db");
+  {
+    StoreOpenResult opened = SettingsStore::Open(path);
+    ASSERT_TRUE(opened) << opened.error.message;
+    ASSERT_TRUE(opened.store->SetInt("Cash", 595));
+  }
+  // A journal left by a power cut must travel with the file it belongs to.
+  test::WriteBytes(path + "-wal", "");
+  std::string backup, error;
+  ASSERT_TRUE(BackUpSave(path, backup, error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  EXPECT_TRUE(std::filesystem::exists(backup + "-wal"));
+  EXPECT_EQ(std::filesystem::path(backup).parent_path(), dir.path());
+  EXPECT_TRUE(std::filesystem::path(backup).filename().string().starts_with("save-backup-"));
+  StoreOpenResult kept = SettingsStore::Open(backup);
+  ASSERT_TRUE(kept) << kept.error.message;
+  EXPECT_EQ(kept.store->GetInt("Cash", 0), 595);
+
+  // A second new game in the same second does not overwrite the first backup.
+  {
+    StoreOpenResult fresh = SettingsStore::Open(path);
+    ASSERT_TRUE(fresh);
+    EXPECT_FALSE(fresh.store->HasKey("Cash")) << "the next open is a new game";
+  }
+  std::string second;
+  ASSERT_TRUE(BackUpSave(path, second, error)) << error;
+  EXPECT_NE(second, backup);
+}
+
+TEST(BackUpSaveTest, NoSaveYetIsNothingToMoveAndNamesAreDated) {
+  test::TempDir dir;
+  std::string backup = "unchanged", error;
+  EXPECT_TRUE(BackUpSave(dir.File("save.db"), backup, error));
+  EXPECT_TRUE(backup.empty());
+  EXPECT_EQ(BackupName("/a/save.db", "20261224-170000", 1), "/a/save-backup-20261224-170000.db");
+  EXPECT_EQ(BackupName("/a/save.db", "20261224-170000", 3), "/a/save-backup-20261224-170000-3.db");
+  EXPECT_EQ(BackupName("save", "20261224-170000", 1), "save-backup-20261224-170000");
+}
+
 }  // namespace
 }  // namespace cb
