@@ -119,8 +119,7 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if ((replay_ == nullptr || !o_.timeline.empty()) &&
-      !LoadTimelineFile(o_.timeline, timeline_, error)) {
+  if (!o_.timeline.empty() && !LoadTimelineFile(o_.timeline, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -159,6 +158,7 @@ int Runner::Run() {
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (o_.atEnd) o_.atEnd(session_.world());
   if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   if (!session_.store().Flush())
@@ -181,8 +181,12 @@ void Runner::Replayed::ScriptStep(std::string_view text) {
 
 bool Runner::StartWorld() {
   const SceneLoad load = session_.Start(o_.scene);
-  if (!load.ok()) err_ << load.Message();
-  return load.ok();
+  if (!load.ok()) {
+    err_ << load.Message();
+    return false;
+  }
+  if (o_.afterLoad) o_.afterLoad(session_.world());
+  return true;
 }
 
 void Runner::CloseWorld() {

@@ -56,7 +56,7 @@ class WalkDriver {
 struct SimOptions {
   std::string scene;     // scene file
   std::string save;      // settings store file (created if absent)
-  std::string timeline;  // timeline file
+  std::string timeline;  // timeline file; empty: no steps
   double until = 0;      // seconds of game time to run
   uint64_t seed = 1;
   int fps = 60;
@@ -66,6 +66,11 @@ struct SimOptions {
   SettingKindRule settingKinds = nullptr;
   // Makes the walk driver for each walk step; empty means the walkable mesh's (walk_driver.h).
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
+  // For front ends that draw (the window's screenshots): `afterLoad` sees each new world once its
+  // scene has loaded, before its first frame (for services that components read only from Start
+  // on, such as textures); `atEnd` sees the world at --until, before it closes.
+  std::function<void(World&)> afterLoad;
+  std::function<void(World&)> atEnd;
   // When set, its text is written to the error stream at the end of the run (under a line
   // "-- summary"), while the world still runs: a few plain lines for people, after the log.
   std::function<std::string(const SettingsStore&)> summary;
