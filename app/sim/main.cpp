@@ -7,6 +7,7 @@
 #include "app/sim/walk_driver.h"
 #include "platform/scene/scene.h"
 #ifdef CB_HAVE_GAME
+#include "app/sim/autopilot.h"
 #include "game/game_types.h"
 #endif
 
@@ -15,7 +16,22 @@ int main(int argc, char** argv) {
   CLI::App app{"Plays a timeline against a scene with no window and prints what happened."};
   app.add_option("--scene", options.scene, "the scene file (YAML)")->required();
   app.add_option("--save", options.save, "the settings store (created if absent)")->required();
-  app.add_option("--timeline", options.timeline, "the timeline file (YAML)")->required();
+  CLI::Option* timeline =
+      app.add_option("--timeline", options.timeline, "the timeline file (YAML)");
+#ifdef CB_HAVE_GAME
+  bool autopilot = false;
+  cb::sim::AutopilotOptions pilot;
+  CLI::Option* pilotFlag =
+      app.add_flag("--autopilot", autopilot, "a player bot plays the level (see autopilot.h)");
+  app.add_option("--report", pilot.reportDir, "with --autopilot: the balance report's directory")
+      ->needs(pilotFlag);
+  app.callback([&] {
+    if (!autopilot && timeline->count() == 0)
+      throw CLI::RequiredError("--timeline (or --autopilot)");
+  });
+#else
+  timeline->required();
+#endif
   app.add_option("--until", options.until, "seconds of game time to run")->required();
   app.add_option("--seed", options.seed, "the world's random seed")->capture_default_str();
   app.add_option("--fps", options.fps, "frames per second of game time")->capture_default_str();
@@ -34,5 +50,11 @@ int main(int argc, char** argv) {
 #endif
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
+#ifdef CB_HAVE_GAME
+  if (autopilot) {
+    pilot.level = options.scene;
+    options.pilot = [pilot] { return cb::sim::MakeAutopilot(pilot); };
+  }
+#endif
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

@@ -93,6 +93,7 @@ class Runner {
   std::unique_ptr<StoreAnalytics> analytics_;
   MaterialLibrary materials_;
   std::unique_ptr<World> world_;
+  std::unique_ptr<Pilot> pilot_;
   std::unique_ptr<WalkDriver> walker_;  // set while a walk is in progress
   const Step* walkStep_ = nullptr;
   std::string walkObject_;  // its path, for reports after it is gone
@@ -109,7 +110,8 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if (!LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+  if ((!o_.pilot || !o_.timeline.empty()) &&
+      !LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -120,6 +122,7 @@ int Runner::Run() {
   }
   store_ = std::move(opened.store);
   if (!StartWorld()) return kExitBadInput;
+  if (o_.pilot) pilot_ = o_.pilot();
   const uint64_t lastFrame = static_cast<uint64_t>(std::floor(o_.until * o_.fps + 1e-6));
   const float dt = 1.0f / static_cast<float>(o_.fps);
   for (;;) {
@@ -127,11 +130,13 @@ int Runner::Run() {
     if (const int status = RunDueSteps(); status >= 0) return status;
     if (frame_ >= lastFrame) break;
     SteerWalk();
+    if (pilot_ != nullptr) pilot_->Frame(*world_, input_, now_);
     FeedJoysticks(*world_, input_.Direction());
     world_->Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (pilot_ != nullptr && !pilot_->Finish(*world_, now_, err_)) expectFailed_ = true;
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }
