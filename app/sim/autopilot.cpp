@@ -149,8 +149,10 @@ struct Scan {
 
 class Decider {
  public:
-  Decider(World& world, const std::vector<std::pair<Ref<GameObject>, double>>* blocked)
-      : world_(world), s_(world), blocked_(blocked) {}
+  // `current`: the task under way, which some tasks finish before the next begins.
+  Decider(World& world, const std::vector<std::pair<Ref<GameObject>, double>>* blocked,
+          Task current = Task::None)
+      : world_(world), s_(world), blocked_(blocked), current_(current) {}
 
   Decision Decide();
 
@@ -218,6 +220,7 @@ class Decider {
   World& world_;
   Scan s_;
   const std::vector<std::pair<Ref<GameObject>, double>>* blocked_;
+  Task current_;
 };
 
 std::optional<glm::vec3> Decider::PointIn(const Collider& zone) const {
@@ -419,7 +422,7 @@ std::optional<Decision> Decider::Desk() const {
     }
   }
   if (button.Get() == nullptr) {
-    // Then the cheapest upgrade, while saving for a zone comes first.
+    // Then the cheapest upgrade, unless a buy zone is cheaper still.
     int32_t pending = INT32_MAX;
     for (const BuyTrigger* zone : s_.zones)
       if (zone->once && zone->price > 0) pending = std::min(pending, zone->price);
@@ -433,7 +436,7 @@ std::optional<Decision> Decider::Desk() const {
         continue;
       const int32_t price = n.buyPrice[static_cast<size_t>(counts[i])];
       if (s_.cash() <= price || price >= cheapest) continue;
-      if (pending != INT32_MAX && s_.cash() - price < pending / 2) continue;
+      if (price > pending) continue;
       cheapest = price;
       button = &b->gameObject();
       what = names[i];
@@ -464,14 +467,19 @@ std::optional<Decision> Decider::OpenCell() const {
 }
 
 std::optional<Decision> Decider::Wake(bool secondOnly) const {
-  if (s_.npcs == nullptr || UndressedWaiting()) return std::nullopt;
+  // A woken worker joins the list the bus and the prison assistant count the new batch on, so
+  // nobody is woken while a batch is ordered, on its way or waiting.
+  if (s_.npcs == nullptr || UndressedWaiting() || s_.npcs->canSpawn || !s_.pc->canSpawn)
+    return std::nullopt;
   const size_t followers = Followers();
   if (secondOnly) {
     if (followers == 0) return std::nullopt;
     for (const Ref<AiController>& r : s_.npcs->prisoners)
       if (const AiController* ai = r.Get(); ai != nullptr && !ai->gotHit) return std::nullopt;
   }
-  if (CellRoom() <= followers) return std::nullopt;
+  // The ordered inmates need their beds too.
+  const size_t ordered = static_cast<size_t>(std::max(0, s_.npcs->spawnQuantity));
+  if (CellRoom() <= followers + ordered) return std::nullopt;
   std::optional<Decision> best;
   float bestDistance = INFINITY;
   for (AiController* ai : s_.inmates) {
@@ -507,6 +515,9 @@ Decision Decider::Decide() {
   using Step = std::optional<Decision> (Decider::*)() const;
   for (Step step : {&Decider::Fight, &Decider::Gate})
     if (std::optional<Decision> d = (this->*step)()) return *d;
+  // A load of stone on its way to the grinder is unloaded before more is picked up.
+  if (current_ == Task::Grind)
+    if (auto d = Grind(true)) return *d;
   if (auto d = Wake(true)) return *d;
   for (Step step : {&Decider::Lead, &Decider::Dispatch, &Decider::OpenCell, &Decider::Clothes})
     if (std::optional<Decision> d = (this->*step)()) return *d;
@@ -581,7 +592,7 @@ void Autopilot::Frame(World& world, LiveInput& input, double now) {
 void Autopilot::Redecide(World& world, double now) {
   std::erase_if(blocked_,
                 [&](const auto& b) { return b.second <= now || b.first.Get() == nullptr; });
-  Decision next = Decider(world, &blocked_).Decide();
+  Decision next = Decider(world, &blocked_, goal_.task).Decide();
   const int64_t progress = Progress(Scan(world));
   if (progress != progress_) {
     progress_ = progress;

@@ -92,6 +92,16 @@ void BalanceReport::Observe(World& world, double now, bool idle) {
     Note(now, "milestone", "first cash");
   }
   lastCash_ = cash;
+  for (auto& [grinder, notes] : grinders_) {
+    const game::StoneGrinder* g = grinder.Get();
+    const auto now_notes =
+        g == nullptr
+            ? 0
+            : static_cast<int32_t>(std::ranges::count_if(
+                  g->cashObjects, [](const Ref<GameObject>& r) { return r.Get() != nullptr; }));
+    if (now_notes < notes) Note(now, "milestone", "first grinder cash");
+    notes = now_notes;
+  }
   if (now + 1e-9 < nextSample_) return;
   nextSample_ = now + kSampleEvery;
   cash_.emplace_back(now, cash);
@@ -111,7 +121,7 @@ void BalanceReport::Watch(World& world, double now) {
   if (store == nullptr || npcs == nullptr || ui == nullptr) return;
   const int32_t cash = ui->cashAmount;
   bool zonesLeft = false;
-  size_t grinder = 0;
+  size_t grinder = 0;  // grinders are listed in the order the world holds them
   for (Component* c : world.components()) {
     if (auto* group = As<game::Unlockable>(c)) {
       const GameObject& o = group->gameObject();
@@ -124,11 +134,8 @@ void BalanceReport::Watch(World& world, double now) {
       const GameObject* holder = zone->gameObject().parent();
       if (cash > zone->price && holder != nullptr) Note(now, "affordable", holder->name());
     } else if (auto* g = As<game::StoneGrinder>(c)) {
-      const auto notes = static_cast<int32_t>(std::ranges::count_if(
-          g->cashObjects, [](const Ref<GameObject>& r) { return r.Get() != nullptr; }));
-      if (grinderNotes_.size() <= grinder) grinderNotes_.resize(grinder + 1, 0);
-      if (notes < grinderNotes_[grinder]) Note(now, "milestone", "first grinder cash");
-      grinderNotes_[grinder++] = notes;
+      if (grinder == grinders_.size()) grinders_.emplace_back(g, 0);
+      grinders_[grinder++].first = g;
     }
   }
   struct Upgrade {

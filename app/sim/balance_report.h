@@ -31,6 +31,9 @@
 namespace cb {
 class World;
 }
+namespace cb::game {
+class StoneGrinder;
+}
 
 namespace cb::sim {
 
@@ -99,7 +102,7 @@ class BalanceReport {
   double busSince_ = -1.0;
   bool busReported_ = false;
   double end_ = 0.0;
-  std::vector<int32_t> grinderNotes_;
+  std::vector<std::pair<Ref<game::StoneGrinder>, int32_t>> grinders_;  // and notes on the pile
 };
 
 }  // namespace cb::sim
