@@ -20,11 +20,13 @@
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
 #include "game/state/ui_manager.h"
+#include "game/state/unlockable.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/collider.h"
+#include "platform/store/settings_store.h"
 #include "platform/ui/button.h"
 
 namespace cb::sim {
@@ -188,6 +190,17 @@ class Decider {
   std::optional<Decision> Buy() const;
   std::optional<Decision> Desk() const;
   std::optional<Decision> OpenCell() const;
+  // A hire button is shown on the panel, or will be when it opens: the group that sells it (its
+  // post) is bought. The panel's content wakes only when it first opens.
+  bool HireOffered(const Button& button, const GameObject& panel) const {
+    if (ShownBelow(&button.gameObject(), &panel)) return true;
+    const SettingsStore* store = world_.Find<SettingsStore>();
+    for (const GameObject* o = button.gameObject().parent(); o != nullptr && o != &panel;
+         o = o->parent())
+      if (o->GetComponent<game::Unlockable>() != nullptr)
+        return store != nullptr && store->GetInt(o->name(), 0) == 1;
+    return false;
+  }
   std::optional<Decision> Wake(bool secondOnly) const;
   std::optional<Decision> PickStone() const;
 
@@ -416,7 +429,7 @@ std::optional<Decision> Decider::Desk() const {
   std::string what;
   for (size_t i = 0; i < 3 && button.Get() == nullptr; ++i) {
     Button* b = n.upgradeButtons[3 + i].Get();
-    if (b != nullptr && hired[i] == 0 && b->interactable && ShownBelow(&b->gameObject(), panel)) {
+    if (b != nullptr && hired[i] == 0 && b->interactable && HireOffered(*b, *panel)) {
       button = &b->gameObject();
       what = hires[i];
     }
