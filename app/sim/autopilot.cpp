@@ -53,12 +53,14 @@ std::string_view TaskName(Task task) {
 namespace {
 
 constexpr size_t kPerCell = CellInfo::kInmatesPerCell;
-constexpr size_t kFullLoad = 16;        // stones carried before the grinder comes first
+constexpr size_t kLoad = 4;             // stones carried before the grinder comes first
 constexpr double kDecideEvery = 0.1;    // [s of game time]
 constexpr double kNoEffectAfter = 1.2;  // standing at a goal with nothing changing [s]
 constexpr double kBlockedFor = 5.0;     // a goal the guard could not reach is passed over [s]
-constexpr float kBounce = 4.0f;         // walked out this far to enter a zone again [m]
-constexpr double kPanelOpen = 0.4;      // the upgrade panel's scale-up, with a margin [s]
+// Walked out this far to enter a zone again [m]: far enough that the upgrade panel, which
+// closes 0.4 s after the guard leaves the desk, is shut before the guard is back.
+constexpr float kBounce = 6.0f;
+constexpr double kPanelOpen = 0.4;  // the upgrade panel's scale-up, with a margin [s]
 
 float Flat(glm::vec3 a, glm::vec3 b) {
   return std::hypot(a.x - b.x, a.z - b.z);
@@ -226,6 +228,34 @@ class Decider {
       return std::ranges::any_of(cell->prisoner, [&](const auto& r) { return r.Get() == &ai; });
     });
   }
+  // A new batch is in the list: undressed, or dressed by the prison assistant and not yet
+  // jailed (it does not follow the guard).
+  bool BatchInHand() const {
+    return std::ranges::any_of(s_.npcs->prisoners, [](const Ref<AiController>& r) {
+      const AiController* ai = r.Get();
+      return ai != nullptr && !ai->gotHit &&
+             (!ai->clothesChanged || ai->state != AiController::State::FOLLOWING);
+    });
+  }
+  // A worker knocked down by a hit, which joins the guard's charge when it gets up.
+  bool Falling() const {
+    return std::ranges::any_of(s_.inmates, [&](const AiController* ai) {
+      const Collider* own = ai->prisonTrigger.Get();
+      return ai->state == AiController::State::Resting && !ai->readyToWork && !ai->gotHit &&
+             own != nullptr && !own->enabled() && !InCell(*ai);
+    });
+  }
+  // Woken workers at the end of the guard's list: jailing takes followers from the end.
+  size_t TrailingWoken() const {
+    size_t n = 0;
+    for (auto it = s_.npcs->prisoners.rbegin(); it != s_.npcs->prisoners.rend(); ++it) {
+      const AiController* ai = it->Get();
+      if (ai == nullptr) continue;
+      if (!ai->gotHit || ai->state != AiController::State::FOLLOWING) break;
+      ++n;
+    }
+    return n;
+  }
   size_t StonesCarried() const { return s_.stack != nullptr ? s_.stack->stoneStack.size() : 0; }
   size_t GoodsCarried() const { return s_.stack != nullptr ? Live(s_.stack->playerStack) : 0; }
   std::vector<GameObject*> StonesLying() const;
@@ -315,7 +345,7 @@ std::optional<Decision> Decider::Gate() const {
   if (s_.npcs == nullptr || !s_.pc->canSpawn || !s_.npcs->canSpawn) return std::nullopt;
   // Anyone still in the guard's charge would be counted into the new batch (the bus lets out
   // inmates until the whole list is as long as the order), so the followers go in first.
-  if (Followers() > 0) return std::nullopt;
+  if (Followers() > 0 || Falling()) return std::nullopt;
   return Nearest(Task::Gate, s_.gates, "the bus");
 }
 
@@ -345,19 +375,29 @@ std::optional<Decision> Decider::Clothes() const {
 }
 
 std::optional<Decision> Decider::Lead() const {
-  if (s_.npcs == nullptr || UndressedWaiting()) return std::nullopt;
+  if (s_.npcs == nullptr) return std::nullopt;
+  // A worker woken (by passing it) while a new batch is in the list goes into a cell with just
+  // as many free beds, so nobody of the batch is jailed with it.
+  size_t exactRoom = 0;
   const AiController* last = nullptr;
-  for (const Ref<AiController>& r : s_.npcs->prisoners) {
-    const AiController* ai = r.Get();
-    if (ai == nullptr) continue;
-    if (ai->state != AiController::State::FOLLOWING) return std::nullopt;
-    last = ai;
+  if (BatchInHand()) {
+    exactRoom = TrailingWoken();
+    if (exactRoom == 0) return std::nullopt;
+    last = s_.npcs->prisoners.back().Get();
+  } else {
+    for (const Ref<AiController>& r : s_.npcs->prisoners) {
+      const AiController* ai = r.Get();
+      if (ai == nullptr) continue;
+      if (ai->state != AiController::State::FOLLOWING) return std::nullopt;
+      last = ai;
+    }
   }
   if (last == nullptr || !last->canGoToPrison) return std::nullopt;
   std::optional<Decision> best;
   float bestScore = INFINITY;
   for (CellInfo* cell : s_.cells) {
     if (cell->prisoner.size() > 1) continue;
+    if (exactRoom > 0 && kPerCell - cell->prisoner.size() != exactRoom) continue;
     GameObject* door = cell->gameObject().GetChild(0);
     Collider* zone = door != nullptr ? door->GetComponent<Collider>() : nullptr;
     if (zone == nullptr || !door->CompareTag("PrisonDoor") || Blocked(door)) continue;
@@ -384,7 +424,7 @@ std::optional<Decision> Decider::Dispatch() const {
 std::optional<Decision> Decider::Grind(bool evenIfStonesLie) const {
   const size_t carried = StonesCarried();
   if (carried == 0) return std::nullopt;
-  if (!evenIfStonesLie && carried < kFullLoad && !StonesLying().empty()) return std::nullopt;
+  if (!evenIfStonesLie && carried < kLoad && !StonesLying().empty()) return std::nullopt;
   return Nearest(Task::Grind, s_.grinders, "stones");
 }
 
@@ -482,7 +522,7 @@ std::optional<Decision> Decider::OpenCell() const {
 std::optional<Decision> Decider::Wake(bool secondOnly) const {
   // A woken worker joins the list the bus and the prison assistant count the new batch on, so
   // nobody is woken while a batch is ordered, on its way or waiting.
-  if (s_.npcs == nullptr || UndressedWaiting() || s_.npcs->canSpawn || !s_.pc->canSpawn)
+  if (s_.npcs == nullptr || BatchInHand() || s_.npcs->canSpawn || !s_.pc->canSpawn)
     return std::nullopt;
   const size_t followers = Followers();
   if (secondOnly) {
@@ -532,13 +572,14 @@ Decision Decider::Decide() {
   if (current_ == Task::Grind)
     if (auto d = Grind(true)) return *d;
   if (auto d = Wake(true)) return *d;
-  for (Step step : {&Decider::Lead, &Decider::Dispatch, &Decider::OpenCell, &Decider::Clothes})
+  for (Step step : {&Decider::Lead, &Decider::Dispatch, &Decider::OpenCell})
     if (std::optional<Decision> d = (this->*step)()) return *d;
+  // Stone lying about is cash waiting: it is carried off before the next batch is dressed.
   if (auto d = Grind(false)) return *d;
-  for (Step step : {&Decider::Collect, &Decider::Buy, &Decider::Desk})
+  for (Step step :
+       {&Decider::PickStone, &Decider::Collect, &Decider::Clothes, &Decider::Buy, &Decider::Desk})
     if (std::optional<Decision> d = (this->*step)()) return *d;
   if (auto d = Wake(false)) return *d;
-  if (auto d = PickStone()) return *d;
   if (auto d = Grind(true)) return *d;
   return {};
 }
@@ -626,8 +667,18 @@ void Autopilot::Redecide(World& world, double now) {
   }
   if (goal_.task == Task::None || !arrived_ || bounce_) return;
   // Standing in the zone with nothing happening: the entry was missed (the guard stood in it).
-  const bool waitingAtDesk = goal_.task == Task::Desk;
-  if (now - std::max(progressAt_, arrivedAt_) > kNoEffectAfter + (waitingAtDesk ? 1.0 : 0.0))
+  // At the desk, the panel must be open.
+  if (goal_.task == Task::Desk) {
+    const UiManager* ui = UiManager::instance;
+    const GameObject* panel = ui != nullptr ? ui->upgradePanel.Get() : nullptr;
+    const bool open = panel != nullptr && panel->activeInHierarchy();
+    if (!open && now - arrivedAt_ > kNoEffectAfter) {
+      arrivedAt_ = now + 1.0;  // the next check after the walk out and back
+      Bounce(world, PlayerController::instance->gameObject());
+    }
+    return;
+  }
+  if (now - std::max(progressAt_, arrivedAt_) > kNoEffectAfter)
     Bounce(world, PlayerController::instance->gameObject());
 }
 

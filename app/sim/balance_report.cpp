@@ -207,8 +207,15 @@ void BalanceReport::WatchInmates(World& world, double now) {
     if (sleeping || it->reported || now - it->since <= kSameStateStall) continue;
     it->reported = true;
     static constexpr const char* kStates[] = {"IDLE", "FOLLOWING", "Resting", "Working"};
-    Stall(now, fmt::format("{} has been {} since {:.0f} s", ai->gameObject().path(),
-                           kStates[std::clamp(state, 0, 3)], it->since));
+    const NpcManager* npcs = NpcManager::instance;
+    const bool listed = npcs != nullptr && std::ranges::any_of(npcs->prisoners, [&](const auto& r) {
+                          return r.Get() == ai;
+                        });
+    Stall(now, fmt::format("{} has been {} since {:.0f} s ({}, {}{})", ai->gameObject().path(),
+                           kStates[std::clamp(state, 0, 3)], it->since,
+                           ai->clothesChanged ? "dressed" : "not dressed",
+                           listed ? "in the guard's charge" : "in nobody's charge",
+                           ai->reached ? ", on its queue spot" : ""));
   }
 }
 
