@@ -577,7 +577,7 @@ Decision Decider::Decide() {
   // Stone lying about is cash waiting: it is carried off before the next batch is dressed.
   if (auto d = Grind(false)) return *d;
   for (Step step :
-       {&Decider::PickStone, &Decider::Collect, &Decider::Clothes, &Decider::Buy, &Decider::Desk})
+       {&Decider::Collect, &Decider::PickStone, &Decider::Clothes, &Decider::Buy, &Decider::Desk})
     if (std::optional<Decision> d = (this->*step)()) return *d;
   if (auto d = Wake(false)) return *d;
   if (auto d = Grind(true)) return *d;

@@ -129,7 +129,8 @@ void BalanceReport::Watch(World& world, double now) {
           store->GetInt(o.name(), 0) == 1)
         Note(now, "milestone", "bought " + o.name());
     } else if (auto* zone = As<game::BuyTrigger>(c)) {
-      if (!zone->gameObject().activeInHierarchy() || !zone->once) continue;
+      // A paid-off shop keeps its zone, at a price of 0.
+      if (!zone->gameObject().activeInHierarchy() || !zone->once || zone->price <= 0) continue;
       zonesLeft = true;
       const GameObject* holder = zone->gameObject().parent();
       if (cash > zone->price && holder != nullptr) Note(now, "affordable", holder->name());

@@ -210,6 +210,7 @@ TEST(AutopilotPacing, TheDefaultLevelsFirstTenMinutes) {
   const nlohmann::json& s = r.summary;
   ASSERT_TRUE(s.is_object()) << "no summary.json";
   EXPECT_LE(s["firstCash"].get<double>(), 10.0);
+  EXPECT_LE(s["firstGrinderCash"].get<double>(), 45.0);
   EXPECT_LE(s["firstPurchase"].get<double>(), 75.0);
   ASSERT_FALSE(s["allObjectives"].is_null()) << "not all twelve objectives were announced";
   EXPECT_LE(s["allObjectives"].get<double>(), 480.0);

@@ -384,12 +384,12 @@ TEST_F(PrisonLevel, TheHiredFightAssistantBreaksUpAYardFight) {
 
 TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
   constexpr const char* kTill = "/SecondRackZone/BuyZone";
-  store().SetInt("Cash", 700);
+  store().SetInt("Cash", 600);
   LoadLevel();
   Run(0.1f);
   const LogCapture log;
   MoveGuardTo(kTill);
-  Run(4.0f);  // 700 of 900 at 0.5 s per 100
+  Run(3.5f);  // 600 of 800 at 0.5 s per 100
   EXPECT_EQ(cash(), 0);
   EXPECT_EQ(Get<BuyTrigger>(kTill).price, 200);
   EXPECT_FALSE(Object("/SecondRack/Rack").activeInHierarchy());
