@@ -7,6 +7,9 @@
 #include "app/window/window_app.h"
 #include "platform/scene/scene.h"
 #ifdef CB_HAVE_GAME
+#include <memory>
+
+#include "app/sim/autopilot.h"
 #include "game/game_types.h"
 #endif
 
@@ -17,6 +20,10 @@ int main(int argc, char** argv) {
   app.add_option("--save", options.save, "the save file; default: the user's data directory");
   app.add_option("--width", options.width, "window width [px]")->check(CLI::Range(64, 16384));
   app.add_option("--height", options.height, "window height [px]")->check(CLI::Range(64, 16384));
+#ifdef CB_HAVE_GAME
+  bool autopilot = false;
+  app.add_flag("--autopilot", autopilot, "a player bot plays, for watching");
+#endif
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -33,6 +40,12 @@ int main(int argc, char** argv) {
   cb::RegisterBuiltinTypes();
 #ifdef CB_HAVE_GAME
   cb::game::RegisterGameTypes();
+  if (autopilot) {
+    std::shared_ptr<cb::sim::Pilot> pilot = cb::sim::MakeAutopilot({});
+    options.pilot = [pilot](cb::World& world, cb::LiveInput& input, double now) {
+      pilot->Frame(world, input, now);
+    };
+  }
 #endif
   return cb::window::RunWindow(options);
 }

@@ -19,6 +19,7 @@
 #include "app/window/view_math.h"
 #include "platform/core/log.h"
 #include "platform/scene/camera.h"
+#include "platform/scene/joystick.h"
 #include "platform/scene/scene.h"
 #include "platform/services/haptics.h"
 #include "platform/services/store_analytics.h"
@@ -217,6 +218,10 @@ int App::Run() {
 void App::Frame() {
   input_.BeginFrame();
   controls_.Feed(input_, *world_);
+  if (o_.pilot) {
+    o_.pilot(*world_, input_, world_->timeExact());
+    FeedJoysticks(*world_, input_.Direction());
+  }
   world_->Step(clock_.step());
   controls_.FrameDone();
 }

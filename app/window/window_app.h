@@ -8,8 +8,14 @@
 // way out the world is closed before the store, so every component's OnDestroy still reaches it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace cb {
+class World;
+class LiveInput;
+}  // namespace cb
 
 namespace cb::window {
 
@@ -23,6 +29,9 @@ struct WindowOptions {
   int width = 540;    // [px]
   int height = 960;   // [px]
   int rate = 60;      // game frames per second
+  // Plays in the player's place (`--autopilot`): called every frame after the controls, with the
+  // world, the input to set and the game time.
+  std::function<void(World&, LiveInput&, double)> pilot;
 };
 
 // The bundled level: scenes/prison.yaml if any root has it, else scenes/demo.yaml, trying the
