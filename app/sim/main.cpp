@@ -3,13 +3,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/sim/autopilot.h"
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
-#include "platform/scene/scene.h"
-#ifdef CB_HAVE_GAME
-#include "app/sim/autopilot.h"
 #include "game/game_types.h"
-#endif
+#include "game/state/prefs.h"
+#include "game/state/progress_summary.h"
+#include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
   cb::sim::SimOptions options;
@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
   app.add_option("--save", options.save, "the settings store (created if absent)")->required();
   CLI::Option* timeline =
       app.add_option("--timeline", options.timeline, "the timeline file (YAML)");
-#ifdef CB_HAVE_GAME
   bool autopilot = false;
   cb::sim::AutopilotOptions pilot;
   CLI::Option* pilotFlag =
@@ -29,12 +28,12 @@ int main(int argc, char** argv) {
     if (!autopilot && timeline->count() == 0)
       throw CLI::RequiredError("--timeline (or --autopilot)");
   });
-#else
-  timeline->required();
-#endif
   app.add_option("--until", options.until, "seconds of game time to run")->required();
   app.add_option("--seed", options.seed, "the world's random seed")->capture_default_str();
   app.add_option("--fps", options.fps, "frames per second of game time")->capture_default_str();
+  bool summary = false;
+  app.add_flag("--summary", summary,
+               "end with a few plain lines on the error stream: cash, purchases, objectives");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -45,16 +44,14 @@ int main(int argc, char** argv) {
   }
   options.registerTypes = [] {
     cb::RegisterBuiltinTypes();
-#ifdef CB_HAVE_GAME
     cb::game::RegisterGameTypes();
-#endif
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
-#ifdef CB_HAVE_GAME
+  if (summary) options.summary = &cb::game::ProgressSummary;
+  options.settingKinds = &cb::game::SaveKindOf;
   if (autopilot) {
     pilot.level = options.scene;
     options.pilot = [pilot] { return cb::sim::MakeAutopilot(pilot); };
   }
-#endif
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }
