@@ -586,19 +586,20 @@ Decision Decider::Decide() {
 
 // What changes when the guard's visit to a zone has an effect; standing still with none of it
 // changing means the zone must be entered again.
-int64_t Progress(const Scan& s) {
-  int64_t h = s.cash();
-  const auto mix = [&h](int64_t v) { h = h * 31 + v; };
+uint64_t Progress(const Scan& s) {
+  // Unsigned, so the mixing wraps rather than overflows.
+  uint64_t h = static_cast<uint32_t>(s.cash());
+  const auto mix = [&h](uint64_t v) { h = h * 31 + v; };
   if (s.stack != nullptr) {
-    mix(static_cast<int64_t>(Live(s.stack->playerStack)));
-    mix(static_cast<int64_t>(s.stack->stoneStack.size()));
+    mix(static_cast<uint64_t>(Live(s.stack->playerStack)));
+    mix(static_cast<uint64_t>(s.stack->stoneStack.size()));
   }
   if (s.pc != nullptr) {
-    mix(static_cast<int64_t>(s.pc->playerState));
-    mix(static_cast<int64_t>(Live(s.pc->workingPrisoners)));
+    mix(static_cast<uint64_t>(s.pc->playerState));
+    mix(static_cast<uint64_t>(Live(s.pc->workingPrisoners)));
   }
-  if (s.npcs != nullptr) mix(static_cast<int64_t>(Live(s.npcs->prisoners)));
-  for (const CellInfo* cell : s.cells) mix(static_cast<int64_t>(cell->prisoner.size()));
+  if (s.npcs != nullptr) mix(static_cast<uint64_t>(Live(s.npcs->prisoners)));
+  for (const CellInfo* cell : s.cells) mix(static_cast<uint64_t>(cell->prisoner.size()));
   return h;
 }
 
@@ -626,7 +627,7 @@ class Autopilot final : public Pilot {
   double nextDecide_ = 0.0;
   bool arrived_ = false;
   double arrivedAt_ = 0.0;
-  int64_t progress_ = 0;
+  uint64_t progress_ = 0;
   double progressAt_ = 0.0;
   std::optional<glm::vec3> bounce_;  // walking out of the goal's zone, to enter it again
   double clickAt_ = 0.0;             // the next click may come then
@@ -647,7 +648,7 @@ void Autopilot::Redecide(World& world, double now) {
   std::erase_if(blocked_,
                 [&](const auto& b) { return b.second <= now || b.first.Get() == nullptr; });
   Decision next = Decider(world, &blocked_, goal_.task).Decide();
-  const int64_t progress = Progress(Scan(world));
+  const uint64_t progress = Progress(Scan(world));
   if (progress != progress_) {
     progress_ = progress;
     progressAt_ = now;
