@@ -4,7 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
+
 #include "app/window/screenshot.h"
+#include "app/sim/autopilot.h"
 #include "app/window/window_app.h"
 #include "game/game_types.h"
 #include "game/state/prefs.h"
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
   app.add_option(
       "--timeline", shot.timeline,
       "with --screenshot: a timeline (as the headless runner plays it) driving the game");
+  bool autopilot = false;
+  app.add_flag("--autopilot", autopilot, "a player bot plays, for watching");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
     shot.width = options.width > 0 ? options.width : 720;
     shot.height = options.height > 0 ? options.height : shot.width * 16 / 9;
     return cb::window::RunScreenshot(shot, std::cerr);
+  }
+  if (autopilot) {
+    std::shared_ptr<cb::sim::Pilot> pilot = cb::sim::MakeAutopilot({});
+    options.pilot = [pilot](cb::World& world, cb::LiveInput& input, double now) {
+      pilot->Frame(world, input, now);
+    };
   }
   return cb::window::RunWindow(options);
 }

@@ -232,6 +232,7 @@ int App::Run() {
     return kExitBadInput;
   }
   player_.UseHashLines(&hashes_);
+  if (o_.pilot) player_.UsePilot(o_.pilot);
   if (!(o_.replay.empty() ? OpenStore() : OpenReplay()) || !LoadWorld()) return kExitBadInput;
   // Before the first frame: LiquidAnim cuts its sheet at start.
   textures_.LoadFor(session_.materials(), scene_);

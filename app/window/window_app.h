@@ -9,8 +9,14 @@
 // the store, so every component's OnDestroy still reaches it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace cb {
+class World;
+class LiveInput;
+}  // namespace cb
 
 #include <glm/glm.hpp>
 
@@ -41,6 +47,9 @@ struct WindowOptions {
   bool stats = false;  // once a second, a JSON line of fps, draw calls and triangles on stderr
   // The kind each key of the save holds (see SettingsStore::Open); none: any.
   SettingKindRule settingKinds = nullptr;
+  // Plays in the player's place (`--autopilot`): called every frame after the controls, with the
+  // world, the input to set and the game time.
+  std::function<void(World&, LiveInput&, double)> pilot;
 };
 
 // The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window
