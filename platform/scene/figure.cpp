@@ -1,0 +1,48 @@
+#include "platform/scene/figure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/anim/animator.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+#include "platform/scene/renderer.h"
+
+namespace cb {
+
+const Material& Figure::TopNow() const {
+  const Renderer* r = outfit.Get();
+  return r != nullptr ? r->material : top;
+}
+
+const Material& Figure::BottomNow() const {
+  const Renderer* r = outfit.Get();
+  return r != nullptr && !suit.name.empty() && r->material.name == suit.name ? r->material : bottom;
+}
+
+void Figure::UpdatePose() {
+  const float now = world().time();
+  const glm::vec3 at = transform().position();
+  float dt = 0.0f;
+  if (tracked_) {
+    dt = std::clamp(now - lastTime_, 0.0f, 1.0f / 3.0f);
+    if (dt > 0.0f) {
+      const glm::vec2 moved(at.x - lastPosition_.x, at.z - lastPosition_.z);
+      const float measured = glm::length(moved) / dt;
+      // A few frames' worth of smoothing: frame-to-frame jitter must not flicker walk and stand.
+      const float k = 1.0f - std::exp(-dt * 20.0f);
+      speed_ += (std::isfinite(measured) ? measured - speed_ : 0.0f) * k;
+    }
+  }
+  tracked_ = true;
+  lastTime_ = now;
+  lastPosition_ = at;
+  const Animator* animator = GetComponent<Animator>();
+  PoseInputs in;
+  in.speed = speed_;
+  if (animator != nullptr) in = ReadPoseInputs(*animator, speed_);
+  PoseBones(figureBuild(), EvaluatePose(in, dt, state_), bones_);
+}
+
+}  // namespace cb
