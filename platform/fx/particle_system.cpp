@@ -51,7 +51,7 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-  if (playOnEnable) Play();
+  if (playOnEnable && world().time() >= quietFor) Play();
 }
 
 void ParticleSystem::OnDisable() {

@@ -5,7 +5,8 @@
 // a cone, gravity, drag) and changing size and colour over its life. Not for: collisions, trails,
 // meshes or sorting (the window blends them as it likes); no game logic reads a particle.
 //
-// What it does implicitly. Shown (OnEnable) with `playOnEnable`, it plays: `burst` particles at
+// What it does implicitly. Shown (OnEnable) with `playOnEnable`, once the world's time has
+// reached `quietFor`, it plays: `burst` particles at
 // once and `rate` per second for `duration` seconds (0: while shown). Each frame's Update ages,
 // moves and retires particles and emits what is due; it runs only while the component is active
 // and enabled, so a hidden emitter is frozen. Hiding it (OnDisable) clears every particle: shown
@@ -54,6 +55,8 @@ class ParticleSystem final : public ComponentT<ParticleSystem> {
   float rate = 0.0f;               // per second while playing [Limit: >= 0]
   float duration = 0.0f;           // [s] of continuous emission after Play; 0: while shown
   bool playOnEnable = true;        // plays each time it is shown
+  float quietFor = 0.0f;           // [s] of world time from the start in which being shown does
+                                   // not play it (content restored at load appears quietly)
   float lifetime = 1.0f;           // [s]
   float lifetimeSpread = 0.0f;     // 0..1: each life is lifetime × (1 ± this, at random)
   float speed = 1.0f;              // [m/s] at birth

@@ -17,6 +17,7 @@ void RegisterFxTypes() {
       .Field("rate", &ParticleSystem::rate)
       .Field("duration", &ParticleSystem::duration)
       .Field("playOnEnable", &ParticleSystem::playOnEnable)
+      .Field("quietFor", &ParticleSystem::quietFor)
       .Field("lifetime", &ParticleSystem::lifetime)
       .Field("lifetimeSpread", &ParticleSystem::lifetimeSpread)
       .Field("speed", &ParticleSystem::speed)

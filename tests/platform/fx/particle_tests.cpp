@@ -110,6 +110,16 @@ TEST_F(ParticleTest, HidingClearsAndShowingAgainPlaysAfresh) {
   EXPECT_EQ(quiet.particles().size(), 0u);
   quiet.Play();
   EXPECT_EQ(quiet.particles().size(), 5u);
+  // Quiet for the first second of the world: shown then (content restored at load), it waits.
+  ParticleSystem& later = Emitter([](ParticleSystem& p) {
+    p.burst = 5;
+    p.quietFor = 1.0f;
+  });
+  EXPECT_EQ(later.particles().size(), 0u);
+  Frames(64);
+  later.gameObject().SetActive(false);
+  later.gameObject().SetActive(true);
+  EXPECT_EQ(later.particles().size(), 5u);
 }
 
 TEST_F(ParticleTest, ParticlesFlyInTheirConeUnderGravityInWorldSpace) {
