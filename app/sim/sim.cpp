@@ -102,7 +102,8 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if (!LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+  if (!o_.timeline.empty() &&
+      !LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -123,6 +124,7 @@ int Runner::Run() {
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (o_.atEnd) o_.atEnd(session_.world());
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }

@@ -54,7 +54,7 @@ class WalkDriver {
 struct SimOptions {
   std::string scene;     // scene file
   std::string save;      // settings store file (created if absent)
-  std::string timeline;  // timeline file
+  std::string timeline;  // timeline file; empty: no steps
   double until = 0;      // seconds of game time to run
   uint64_t seed = 1;
   int fps = 60;
@@ -62,6 +62,9 @@ struct SimOptions {
   std::function<void()> registerTypes;
   // Makes the walk driver; without one, `walk` steps are refused at load.
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
+  // For front ends that draw (the window's screenshots): `atEnd` sees the world at --until, before
+  // it closes.
+  std::function<void(World&)> atEnd;
   // `crash` ends the process (true, the executable) or just stops the run without closing the
   // store cleanly being observable (false, tests in-process).
   bool crashExits = true;

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/window/screenshot.h"
 #include "app/window/window_app.h"
 #include "game/game_types.h"
 #include "platform/scene/scene.h"
@@ -20,6 +21,16 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", options.fullScreen, "start full screen (F11 toggles)");
   app.add_flag("--new-game", options.newGame,
                "start a new game; the old save is kept beside it as a dated backup");
+  app.add_flag("--stats", options.stats,
+               "once a second, print fps, draw calls and triangles as JSON lines on stderr");
+  cb::window::ScreenshotOptions shot;
+  app.add_option("--screenshot", shot.out,
+                 "draw one frame offscreen (no display needed) into this PNG file and exit");
+  app.add_option("--at", shot.at, "with --screenshot: the game time of the picture [s]")
+      ->check(CLI::Range(0.0, 86400.0));
+  app.add_option(
+      "--timeline", shot.timeline,
+      "with --screenshot: a timeline (as the headless runner plays it) driving the game");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -35,5 +46,27 @@ int main(int argc, char** argv) {
   }
   cb::RegisterBuiltinTypes();
   cb::game::RegisterGameTypes();
+  if (shot.out.empty() && !shot.timeline.empty()) {
+    std::cerr << "cellblock: --timeline goes with --screenshot\n";
+    return cb::window::kExitBadInput;
+  }
+  if (!shot.out.empty()) {
+    if (options.save.empty()) {
+      std::cerr << "cellblock: --screenshot needs --save (a scratch save file)\n";
+      return cb::window::kExitBadInput;
+    }
+    shot.scene = options.scene;
+    shot.save = options.save;
+    // The window's default is a desktop size; a screenshot is a phone's unless told otherwise.
+    if (app.count("--width") == 0)
+      shot.width = 720;
+    else
+      shot.width = options.width;
+    if (app.count("--height") == 0)
+      shot.height = 1280;
+    else
+      shot.height = options.height;
+    return cb::window::RunScreenshot(shot, std::cerr);
+  }
   return cb::window::RunWindow(options);
 }

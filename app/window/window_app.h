@@ -4,8 +4,9 @@
 // RunWindow loads the scene (a scene error prints the loader's message and returns 2), opens the
 // save file, provides the same services as the headless runner (settings store, haptics that do
 // nothing, analytics writing to the store, live input), then loops until Esc or the window is
-// closed: events → controls, fixed game frames for the real time elapsed, draw with vsync. On the
-// way out the world is closed before the store, so every component's OnDestroy still reaches it.
+// closed: events → controls, fixed game frames for the real time elapsed, draw (window_frame.h),
+// then vsync or a wait until the next game frame is due. On the way out the world is closed before
+// the store, so every component's OnDestroy still reaches it.
 #pragma once
 
 #include <string>
@@ -27,6 +28,7 @@ struct WindowOptions {
   int rate = 60;            // game frames per second
   bool fullScreen = false;  // start full screen (F11 toggles)
   bool newGame = false;     // move the save aside (BackUpSave) and start from the beginning
+  bool stats = false;       // once a second, a JSON line of fps, draw calls and triangles on stderr
 };
 
 // The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window

@@ -266,9 +266,12 @@ TEST_P(PrisonHires, ComeOutAtTheirHomesAndStayHired) {
   EXPECT_LT(DistanceTo(c.assistant, c.home), 0.5f);
   EXPECT_EQ(store().GetInt(assistant.parent()->name(), 0), 1);
   EXPECT_EQ(store().GetInt(c.countKey, 0), 1);
-  EXPECT_TRUE(Object(c.shot).activeSelf());
+  EXPECT_FALSE(Object(c.shot).activeSelf()) << "the shot waits for the closing panel";
   EXPECT_FALSE(Get<Button>(std::string("/Hud/UpgradePanel/") + c.button).interactable);
   EXPECT_EQ(cash(), 1000) << "a hire takes no cash";
+  Run(0.5f);
+  EXPECT_FALSE(Object("/Hud/UpgradePanel").activeSelf());
+  EXPECT_TRUE(Object(c.shot).activeSelf());
   Run(3.0f);
   EXPECT_FALSE(Object(c.shot).activeSelf());
   ExpectOnlyProgressLines(log.lines());
