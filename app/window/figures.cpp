@@ -202,46 +202,54 @@ glm::vec4 SlotColor(const Figure& f, FigureSlot slot) {
 
 // --- gathering ---
 
-void SceneFigures::Gather(World& world) {
+void SceneFigures::Gather(World& world, const Presenter* presenter) {
   instances_.clear();
   replaced_.clear();
+  heldModels_.clear();
+  held_.clear();
   figures_ = 0;
   for (Component* c : world.components()) {
     if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
     auto& figure = static_cast<Figure&>(*c);
     figure.UpdatePose();
-    AddFigure(figure);
+    const glm::mat4 root = figure.transform().localToWorld();
+    AddFigure(figure,
+              presenter != nullptr ? presenter->Presented(figure.gameObject(), root) : root);
     ++figures_;
   }
   std::sort(replaced_.begin(), replaced_.end());
+  std::sort(held_.begin(), held_.end());
+}
+
+bool SceneFigures::Holds(const Model& m) const {
+  return std::binary_search(held_.begin(), held_.end(), &m);
 }
 
 bool SceneFigures::Replaces(const Renderer& r) const {
   return std::binary_search(replaced_.begin(), replaced_.end(), &r);
 }
 
-void SceneFigures::AddFigure(const Figure& figure) {
+void SceneFigures::AddFigure(const Figure& figure, const glm::mat4& root) {
   if (const Renderer* outfit = figure.outfit.Get()) replaced_.push_back(outfit);
   FigurePartsOf(figure, parts_);
-  const glm::mat4 root = figure.transform().localToWorld();
   const FigureBones& bones = figure.bones();
   for (const FigurePart& p : parts_) {
     const glm::mat4 model = Placed(root * bones[static_cast<size_t>(p.bone)], p.centre);
     instances_.push_back({p.shape, p.size, model, SlotColor(figure, p.slot), nullptr});
   }
-  AddAttachments(figure, figure.gameObject());
+  AddAttachments(figure, figure.gameObject(), root);
 }
 
 // Attachments are searched among the figure's own children and theirs (two levels down), which
 // is where the scene puts held things.
-void SceneFigures::AddAttachments(const Figure& figure, const GameObject& object) {
-  const glm::mat4 root = figure.transform().localToWorld();
+void SceneFigures::AddAttachments(const Figure& figure, const GameObject& object,
+                                  const glm::mat4& root) {
   for (size_t i = 0; i < object.childCount(); ++i) {
     const GameObject* child = object.GetChild(i);
     if (child == nullptr) continue;
     const auto* held = child->GetComponent<FigureAttachment>();
     if (held == nullptr) {
-      if (&object == &figure.gameObject()) AddAttachments(figure, *child);
+      if (&object == &figure.gameObject()) AddAttachments(figure, *child, root);
       continue;
     }
     if (!child->activeInHierarchy()) continue;
@@ -259,6 +267,10 @@ void SceneFigures::AddHeld(const glm::mat4& parent, const GameObject& object) {
       r != nullptr && r->isActiveAndEnabled()) {
     replaced_.push_back(r);
     instances_.push_back({r->mesh, r->size, model, r->material.color, r});
+  }
+  if (const Model* m = object.GetComponent<Model>(); m != nullptr && m->isActiveAndEnabled()) {
+    held_.push_back(m);
+    heldModels_.push_back({m, model});
   }
   for (const GameObject* child : object.children())
     if (child != nullptr && child->activeInHierarchy()) AddHeld(model, *child);

@@ -16,6 +16,7 @@
 #include "platform/anim/pose.h"
 #include "platform/core/world.h"
 #include "platform/scene/figure.h"
+#include "platform/scene/model.h"
 #include "platform/scene/renderer.h"
 
 namespace cb::window {
@@ -44,24 +45,41 @@ struct ShapeInstance {
   const Renderer* renderer;  // the renderer it stands for (an attachment's), or null for a piece
 };
 
+// Turns an object's world matrix into the one to draw it with (presentation-only effects).
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  virtual glm::mat4 Presented(const GameObject& object, const glm::mat4& world) const = 0;
+};
+
 class SceneFigures {
  public:
-  // Poses every shown figure and gathers its pieces and attachments into instances().
-  void Gather(World& world);
+  // Poses every shown figure and gathers its pieces and attachments into instances(), each
+  // figure placed through `presenter` when one is given.
+  void Gather(World& world, const Presenter* presenter = nullptr);
   const std::vector<ShapeInstance>& instances() const { return instances_; }
   // Whether the plain renderer pass must leave `r` out (an outfit or a held renderer of a shown
   // figure, which Gather drew in its place). Valid until the next Gather.
   bool Replaces(const Renderer& r) const;
   size_t figureCount() const { return figures_; }
+  // Models held by figures, placed on their bones; the plain model pass leaves them out.
+  struct HeldModel {
+    const Model* model;
+    glm::mat4 matrix;
+  };
+  const std::vector<HeldModel>& heldModels() const { return heldModels_; }
+  bool Holds(const Model& m) const;
 
  private:
-  void AddFigure(const Figure& figure);
-  void AddAttachments(const Figure& figure, const GameObject& object);
+  void AddFigure(const Figure& figure, const glm::mat4& root);
+  void AddAttachments(const Figure& figure, const GameObject& object, const glm::mat4& root);
   void AddHeld(const glm::mat4& parent, const GameObject& object);
 
   std::vector<FigurePart> parts_;
   std::vector<ShapeInstance> instances_;
   std::vector<const Renderer*> replaced_;  // sorted
+  std::vector<HeldModel> heldModels_;
+  std::vector<const Model*> held_;  // sorted
   size_t figures_ = 0;
 };
 

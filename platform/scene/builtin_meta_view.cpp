@@ -4,6 +4,7 @@
 #include "platform/scene/figure.h"
 #include "platform/scene/joystick.h"
 #include "platform/scene/model.h"
+#include "platform/scene/pop_in.h"
 #include "platform/scene/renderer.h"
 
 namespace cb::scene {
@@ -47,7 +48,9 @@ void RegisterFigureTypes() {
       .Field("headwear", &Figure::headwear)
       .Field("hat", &Figure::hat)
       .Field("outfit", &Figure::outfit)
-      .Field("suit", &Figure::suit);
+      .Field("suit", &Figure::suit)
+      .Field("carryPivot", &Figure::carryPivot)
+      .Field("carrySway", &Figure::carrySway);
   meta::Type<FigureAttachment>().Field("bone", &FigureAttachment::bone);
 }
 
@@ -80,6 +83,7 @@ void RegisterViewTypes() {
       .Field("rotation", &ModelPart::rotation)
       .Field("material", &ModelPart::material);
   meta::Type<Model>().Field("parts", &Model::parts);
+  meta::Type<PopIn>().Field("duration", &PopIn::duration).Field("quietFor", &PopIn::quietFor);
   RegisterFigureTypes();
   meta::Type<Camera>()
       .Field("fieldOfView", &Camera::fieldOfView)

@@ -21,10 +21,24 @@ const Material& Figure::BottomNow() const {
   return r != nullptr && !suit.name.empty() && r->material.name == suit.name ? r->material : bottom;
 }
 
+void Figure::RememberOwnChildren() {
+  const auto& children = gameObject().children();
+  for (size_t i = 0; i < own_.size() && i < children.size(); ++i)
+    own_[i] = Ref<GameObject>(children[i]);
+}
+
+bool Figure::IsOwnChild(const GameObject& child) const {
+  if (!tracked_) return true;
+  for (const Ref<GameObject>& own : own_)
+    if (own.Get() == &child) return true;
+  return false;
+}
+
 void Figure::UpdatePose() {
   const float now = world().time();
   const glm::vec3 at = transform().position();
   float dt = 0.0f;
+  if (!tracked_) RememberOwnChildren();
   if (tracked_) {
     dt = std::clamp(now - lastTime_, 0.0f, 1.0f / 3.0f);
     if (dt > 0.0f) {
@@ -32,7 +46,12 @@ void Figure::UpdatePose() {
       const float measured = glm::length(moved) / dt;
       // A few frames' worth of smoothing: frame-to-frame jitter must not flicker walk and stand.
       const float k = 1.0f - std::exp(-dt * 20.0f);
+      const float before = speed_;
       speed_ += (std::isfinite(measured) ? measured - speed_ : 0.0f) * k;
+      // Carried things lag behind a change of pace and bob with the steps.
+      const float lag = std::clamp(-(speed_ - before) / dt * 1.5f, -carrySway, carrySway);
+      const float bob = std::sin(state_.stride * 12.566371f) * std::min(speed_ * 0.6f, 2.0f);
+      sway_ += (lag + bob - sway_) * (1.0f - std::exp(-dt * 10.0f));
     }
   }
   tracked_ = true;

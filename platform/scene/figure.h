@@ -13,6 +13,7 @@
 // object's motion over game time and keeps the pose and the bones here. It allocates nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -46,6 +47,10 @@ class Figure final : public ComponentT<Figure> {
   Material hat;          // the headwear's colour
   Ref<Renderer> outfit;  // its material is the top; not drawn itself
   Material suit;         // an outfit in this material covers the bottom too
+  // What it carries (children it gained after it was first posed: a stack of clothes or stone)
+  // sways about this point [m, the object's frame] by up to carrySway degrees with the motion.
+  glm::vec3 carryPivot{0.0f, 0.9f, 0.5f};
+  float carrySway = 7.0f;  // [deg]
 
   // The top and bottom the figure wears now.
   const Material& TopNow() const;
@@ -57,6 +62,11 @@ class Figure final : public ComponentT<Figure> {
   const Pose& pose() const { return state_.shown; }
   const FigureBones& bones() const { return bones_; }
   float speed() const { return speed_; }
+  // The carried things' lean now [deg, + forwards], from the motion.
+  float sway() const { return sway_; }
+  // Whether `child` (a child of this object) was there when the figure was first posed; the
+  // others are things it has picked up since.
+  bool IsOwnChild(const GameObject& child) const;
   FigureBuild figureBuild() const { return {height, build}; }
 
  private:
@@ -65,7 +75,11 @@ class Figure final : public ComponentT<Figure> {
   glm::vec3 lastPosition_{0.0f};
   float lastTime_ = 0.0f;
   float speed_ = 0.0f;  // [m/s] smoothed over a few frames
+  float sway_ = 0.0f;   // [deg]
   bool tracked_ = false;
+  static constexpr size_t kOwnChildren = 24;
+  std::array<Ref<GameObject>, kOwnChildren> own_{};  // the first children, as authored
+  void RememberOwnChildren();
 };
 
 // Hangs its object (and the renderers below it) on a bone of the nearest Figure above it.

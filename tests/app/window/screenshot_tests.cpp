@@ -15,6 +15,7 @@
 #include "app/window/window_app.h"
 #include "app/window/window_frame.h"
 #include "game/game_types.h"
+#include "platform/scene/model.h"
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
 
@@ -139,10 +140,12 @@ TEST_F(ScreenshotTest, CashNotesOnThePileStandOutFromTheirPad) {
                         {kWidth, kHeight})
               .pixel;
     for (Component* c : world.components()) {
-      if (c->TypeName() != Renderer::kTypeName || !c->isActiveAndEnabled()) continue;
-      const auto* r = static_cast<const Renderer*>(c);
-      const glm::vec3 at = r->transform().position();
-      if (r->material.name == "Cash" && glm::distance(at, centre) < 1.8f)
+      // A note is a model whose first part is the cash paper.
+      if (c->TypeName() != Model::kTypeName || !c->isActiveAndEnabled()) continue;
+      const auto* m = static_cast<const Model*>(c);
+      const glm::vec3 at = m->transform().position();
+      if (!m->parts.empty() && m->parts[0].material.name == "Cash" &&
+          glm::distance(at, centre) < 1.8f)
         notes.push_back(WorldToScreen(frame.viewProjection(), at, {kWidth, kHeight}).pixel);
     }
   });
