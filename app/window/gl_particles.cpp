@@ -9,9 +9,7 @@
 
 namespace cb::window {
 
-namespace {
-
-constexpr const char* kVertex = R"(#version 300 es
+const char* const kParticleVertex = R"(#version 300 es
 layout(location = 0) in vec4 iPlace;  // position, size
 layout(location = 1) in vec4 iColor;
 layout(location = 2) in vec4 iLook;   // spin [deg], shape
@@ -37,7 +35,7 @@ void main() {
 })";
 
 // Shapes: 0 disc, 1 puff (soft), 2 star, 3 square, 4 letter Z, 5 spark (a four-pointed glint).
-constexpr const char* kFragment = R"(#version 300 es
+const char* const kParticleFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vCorner;
 in vec4 vColor;
@@ -76,19 +74,7 @@ void main() {
   fragColor = vec4(vColor.rgb, vColor.a * alpha);
 })";
 
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
-  char log[1024] = {};
-  glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-  error = std::string("particle shader: ") + log;
-  glDeleteShader(shader);
-  return 0;
-}
+namespace {
 
 const void* Offset(size_t bytes) {
   return reinterpret_cast<const void*>(bytes);
@@ -102,25 +88,9 @@ GlParticles::~GlParticles() {
   if (program_ != 0) glDeleteProgram(program_);
 }
 
-bool GlParticles::Init(std::string& error) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-  const GLuint fs = vs != 0 ? Compile(GL_FRAGMENT_SHADER, kFragment, error) : 0;
-  if (fs == 0) {
-    if (vs != 0) glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    error = "particle shader link failed";
-    return false;
-  }
+bool GlParticles::Init(uint32_t program) {
+  if (program == 0) return false;
+  program_ = program;
   uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
   uRight_ = glGetUniformLocation(program_, "uRight");
   uUp_ = glGetUniformLocation(program_, "uUp");

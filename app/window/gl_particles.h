@@ -16,6 +16,9 @@
 
 namespace cb::window {
 
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+
 class GlParticles {
  public:
   GlParticles() = default;
@@ -23,7 +26,8 @@ class GlParticles {
   GlParticles& operator=(const GlParticles&) = delete;
   ~GlParticles();
 
-  bool Init(std::string& error);
+  // Takes over `program`, linked from the two shaders below (0: refused, false).
+  bool Init(uint32_t program);
   // Returns the draw calls made (0 or 1).
   int Draw(const std::vector<ParticleInstance>& particles, const glm::mat4& viewProjection,
            const ViewPose& view);

@@ -262,7 +262,8 @@ bool GlRenderer::Init(const FontAtlas& font, std::string& error) {
   sceneProgram_ = Link(kSceneVertex, kSceneFragment, error);
   depthProgram_ = sceneProgram_ != 0 ? Link(kDepthVertex, kDepthFragment, error) : 0;
   hudProgram_ = depthProgram_ != 0 ? Link(kHudVertex, kHudFragment, error) : 0;
-  if (hudProgram_ == 0 || !particles_.Init(error)) return false;
+  if (hudProgram_ == 0) return false;
+  if (!particles_.Init(Link(kParticleVertex, kParticleFragment, error))) return false;
   const auto at = [&](const char* name) { return glGetUniformLocation(sceneProgram_, name); };
   u_.viewProjection = at("uViewProjection");
   u_.light = at("uLight");

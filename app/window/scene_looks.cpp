@@ -77,7 +77,7 @@ glm::mat4 SceneLooks::Presented(const GameObject& object, const glm::mat4& world
     if (popping_) {
       const PopIn* pop = o->GetComponent<PopIn>();
       if (pop != nullptr && pop->PoppingAt(now_)) {
-        const glm::vec3 at = o->transform().position();
+        const glm::vec3 at = o->transform().TransformPoint(pop->centre);
         m = glm::translate(glm::mat4(1.0f), at) *
             glm::scale(glm::mat4(1.0f), glm::vec3(pop->ScaleAt(now_))) *
             glm::translate(glm::mat4(1.0f), -at) * m;

@@ -83,7 +83,10 @@ void RegisterViewTypes() {
       .Field("rotation", &ModelPart::rotation)
       .Field("material", &ModelPart::material);
   meta::Type<Model>().Field("parts", &Model::parts);
-  meta::Type<PopIn>().Field("duration", &PopIn::duration).Field("quietFor", &PopIn::quietFor);
+  meta::Type<PopIn>()
+      .Field("duration", &PopIn::duration)
+      .Field("quietFor", &PopIn::quietFor)
+      .Field("centre", &PopIn::centre);
   RegisterFigureTypes();
   meta::Type<Camera>()
       .Field("fieldOfView", &Camera::fieldOfView)

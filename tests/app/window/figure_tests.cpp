@@ -6,10 +6,12 @@
 
 #include "app/window/figures.h"
 #include "app/window/models.h"
+#include "app/window/scene_looks.h"
 #include "platform/anim/animator.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/meta/material.h"
+#include "platform/scene/pop_in.h"
 #include "platform/scene/scene.h"
 #include "tests/support/test_support.h"
 
@@ -150,6 +152,46 @@ TEST_F(FigureTest, ThePoseFollowsTheAnimatorAndTheMotion) {
   }
   EXPECT_NEAR(figure->speed(), 1.8f, 0.1f) << "measured from the motion over game time";
   EXPECT_EQ(figure->pose().action, PoseAction::Walk);
+}
+
+TEST_F(FigureTest, ShownContentPopsInAndCarriedThingsSwayOnlyInTheDrawing) {
+  GameObject& content = world.CreateObject("Content");
+  content.SetActive(false);
+  content.AddComponent<PopIn>().quietFor = 0.0f;
+  content.transform().SetPosition({10, 0, 0});
+  GameObject& crate = world.CreateObject("Crate2", &content);
+  crate.transform().SetLocalPosition({0, 0, 2});
+  crate.AddComponent<Model>().parts.push_back({});
+  MeshCatalog meshes;
+  SceneLooks looks;
+  content.SetActive(true);
+  looks.Prepare(world, meshes);
+  const glm::mat4 at = crate.transform().localToWorld();
+  const glm::mat4 drawn = looks.Presented(crate, at);
+  EXPECT_LT(glm::length(glm::vec3(drawn[0])), 0.1f) << "it starts from nothing";
+  EXPECT_NEAR(glm::distance(glm::vec3(drawn[3]), glm::vec3(10, 0, 0)), 0.0f, 0.25f)
+      << "grown from the content's centre";
+  test::StepFrames(world, 30);
+  looks.Prepare(world, meshes);
+  EXPECT_EQ(looks.Presented(crate, at), at) << "popped in";
+  EXPECT_EQ(crate.transform().localScale(), glm::vec3(1.0f)) << "the model is untouched";
+
+  // A stone picked up by the inmate (a child it did not have when first posed) leans when the
+  // inmate sets off; the inmate's own children do not.
+  GameObject& stone = world.CreateObject("Stone");
+  stone.SetParent(&figure->gameObject(), false);
+  stone.transform().SetLocalPosition({0, 1.2f, 0.6f});
+  for (int i = 0; i < 10; ++i) {
+    figure->transform().SetPosition(figure->transform().position() + glm::vec3(0, 0, 0.06f));
+    test::StepFrames(world, 1);
+    looks.Prepare(world, meshes);
+  }
+  EXPECT_NE(figure->sway(), 0.0f);
+  const glm::mat4 held = stone.transform().localToWorld();
+  EXPECT_GT(glm::distance(glm::vec3(looks.Presented(stone, held)[3]), glm::vec3(held[3])), 1e-3f);
+  const GameObject& body = *world.Find("/Inmate/Body");
+  EXPECT_EQ(looks.Presented(body, body.transform().localToWorld()),
+            body.transform().localToWorld());
 }
 
 TEST(ModelTest, PartsMergeIntoOneColouredMeshAndEqualModelsShareAKey) {
