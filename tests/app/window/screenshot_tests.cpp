@@ -15,6 +15,8 @@
 #include "app/window/window_app.h"
 #include "app/window/window_frame.h"
 #include "game/game_types.h"
+#include "platform/fx/particle_system.h"
+#include "platform/scene/figure.h"
 #include "platform/scene/model.h"
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
@@ -206,6 +208,102 @@ TEST_F(ScreenshotTest, WritesThePictureAsAPngAndRefusesABadScene) {
   EXPECT_EQ(RunScreenshot(o, err), kExitBadInput);
   EXPECT_NE(err.str().find("missing.yaml"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists(o.out));
+}
+
+// --- people and effects ---
+
+// Prison orange as lit and shaded: strong red, middling green, little blue.
+bool Orange(const Rgb& c) {
+  return c.r > 0.45f && c.g > 0.15f && c.g < 0.75f * c.r && c.b < 0.45f * c.r;
+}
+
+// The point `local` [m] of a figure's bone, in window pixels.
+glm::vec2 OnScreen(const WindowFrame& frame, const Figure& f, FigureBone bone, glm::vec3 local) {
+  const glm::vec3 at(f.transform().localToWorld() * f.bones()[static_cast<size_t>(bone)] *
+                     glm::vec4(local, 1.0f));
+  return WorldToScreen(frame.viewProjection(), at, {kWidth, kHeight}).pixel;
+}
+
+TEST_F(ScreenshotTest, TheSleepersLieOnTheirBeds) {
+  int sleepers = 0;
+  std::vector<glm::vec2> torsos, above;
+  Shoot(
+      18.0,
+      [&](World& world, const WindowFrame& frame) {
+        for (Component* c : world.components()) {
+          if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
+          const auto& f = static_cast<const Figure&>(*c);
+          if (f.pose().action != PoseAction::Lie) continue;
+          ++sleepers;
+          torsos.push_back(OnScreen(frame, f, FigureBone::Torso, {0, 0.25f, 0}));
+          // Where its chest would be if it stood on the bed.
+          const glm::vec3 up = f.transform().position() + glm::vec3(0, 1.3f, 0);
+          above.push_back(WorldToScreen(frame.viewProjection(), up, {kWidth, kHeight}).pixel);
+        }
+      },
+      "scenes/prison.yaml", "tests/app/window/looks_day.yaml");
+  ASSERT_EQ(sleepers, 2) << "both inmates lie down in Cell1";
+  for (size_t i = 0; i < torsos.size(); ++i) {
+    const Rgb torso = Around(torsos[i], 1), air = Around(above[i], 1);
+    EXPECT_TRUE(Orange(torso)) << "the orange body on the bed: " << torso.r << " " << torso.g << " "
+                               << torso.b;
+    EXPECT_FALSE(Orange(air)) << "nobody stands on the bed";
+  }
+}
+
+TEST_F(ScreenshotTest, TheMinerSwingsItsPickaxe) {
+  bool swinging = false;
+  glm::vec2 hand(0.0f), pelvis(0.0f), chest(0.0f);
+  Shoot(
+      40.6,
+      [&](World& world, const WindowFrame& frame) {
+        for (Component* c : world.components()) {
+          if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
+          const auto& f = static_cast<const Figure&>(*c);
+          if (f.pose().action != PoseAction::Mine ||
+              glm::distance(f.transform().position(),
+                            world.Find("/CoalMine/Face0/Spot")->transform().position()) > 1.0f)
+            continue;
+          swinging = true;
+          hand = OnScreen(frame, f, FigureBone::HandR, {0, -0.05f, 0});
+          pelvis = OnScreen(frame, f, FigureBone::Pelvis, {0, 0, 0});
+          chest = OnScreen(frame, f, FigureBone::Torso, {0, 0.3f, -0.07f});
+        }
+      },
+      "scenes/prison.yaml", "tests/app/window/looks_day.yaml");
+  ASSERT_TRUE(swinging) << "a worker mines at the first coal face";
+  EXPECT_GT(hand.y, pelvis.y + 20.0f) << "the hands are up on the swing";
+  const Rgb skin = Around(hand, 1);
+  EXPECT_GT(skin.r, 0.5f) << "the hand is drawn there: " << skin.r << " " << skin.g << " "
+                          << skin.b;
+  EXPECT_GT(skin.r, skin.b + 0.15f);
+  EXPECT_TRUE(Orange(Around(chest, 1))) << "seen from behind, in orange";
+}
+
+TEST_F(ScreenshotTest, AFightShowsFistsAndPunchStars) {
+  int fighters = 0, stars = 0, shining = 0;
+  Shoot(
+      124.7,
+      [&](World& world, const WindowFrame& frame) {
+        for (Component* c : world.components()) {
+          if (c->TypeName() == Figure::kTypeName && c->isActiveAndEnabled() &&
+              static_cast<const Figure*>(c)->pose().action == PoseAction::Fight)
+            ++fighters;
+        }
+        for (const ParticleInstance& p : frame.looks().particles()) {
+          if (p.shape != static_cast<float>(ParticleShape::Star)) continue;
+          ++stars;
+          const Rgb c =
+              At(WorldToScreen(frame.viewProjection(), p.position, {kWidth, kHeight}).pixel);
+          // The picture is read before this callback runs, so its pixels are there to look at.
+          shining += c.r > 0.8f && c.g > 0.6f ? 1 : 0;
+        }
+      },
+      "scenes/prison.yaml", "tests/app/window/looks_yard.yaml");
+  EXPECT_EQ(fighters, 3) << "all three yard inmates fight";
+  EXPECT_GT(stars, 5) << "punches throw stars";
+  // Some fly behind a body; most show.
+  EXPECT_GT(shining, stars / 4) << "and the stars are drawn bright where they fly";
 }
 
 }  // namespace
