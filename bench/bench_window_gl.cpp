@@ -29,7 +29,7 @@ void BM_WindowGlFrame(benchmark::State& state) {
   }
   GameBenchWorld fixture("../../../scenes/prison.yaml", "cellblock-bench-window-gl.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   // The first shots and the arrival are behind; the guard waits at its start.
   for (int i = 0; i < 60 * 20; ++i) world.Step(kFrameSeconds);
   window::FontAtlas font;
