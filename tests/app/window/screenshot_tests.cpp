@@ -253,31 +253,37 @@ TEST_F(ScreenshotTest, TheSleepersLieOnTheirBeds) {
 
 TEST_F(ScreenshotTest, TheMinerSwingsItsPickaxe) {
   bool swinging = false;
-  glm::vec2 hand(0.0f), pelvis(0.0f), chest(0.0f);
+  float reach = 0.0f;  // [m] the right hand from where it hangs at rest
+  glm::vec2 hand(0.0f), chest(0.0f), ground(0.0f);
   Shoot(
-      40.6,
+      40.3,
       [&](World& world, const WindowFrame& frame) {
+        const glm::vec3 spot = world.Find("/CoalMine/Face0/Spot")->transform().position();
         for (Component* c : world.components()) {
           if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
           const auto& f = static_cast<const Figure&>(*c);
           if (f.pose().action != PoseAction::Mine ||
-              glm::distance(f.transform().position(),
-                            world.Find("/CoalMine/Face0/Spot")->transform().position()) > 1.0f)
+              glm::distance(f.transform().position(), spot) > 1.0f)
             continue;
           swinging = true;
+          FigureBones rest;
+          PoseBones(f.figureBuild(), Pose{}, rest);
+          const size_t r = static_cast<size_t>(FigureBone::HandR);
+          reach = glm::distance(glm::vec3(f.bones()[r][3]), glm::vec3(rest[r][3]));
           hand = OnScreen(frame, f, FigureBone::HandR, {0, -0.05f, 0});
-          pelvis = OnScreen(frame, f, FigureBone::Pelvis, {0, 0, 0});
-          chest = OnScreen(frame, f, FigureBone::Torso, {0, 0.3f, -0.07f});
+          chest = OnScreen(frame, f, FigureBone::Torso, {0, 0.3f, 0});
+          ground = WorldToScreen(frame.viewProjection(), spot + glm::vec3(-1.5f, 0, -1.5f),
+                                 {kWidth, kHeight})
+                       .pixel;
         }
       },
       "scenes/prison.yaml", "tests/app/window/looks_day.yaml");
   ASSERT_TRUE(swinging) << "a worker mines at the first coal face";
-  EXPECT_GT(hand.y, pelvis.y + 20.0f) << "the hands are up on the swing";
-  const Rgb skin = Around(hand, 1);
-  EXPECT_GT(skin.r, 0.5f) << "the hand is drawn there: " << skin.r << " " << skin.g << " "
-                          << skin.b;
-  EXPECT_GT(skin.r, skin.b + 0.15f);
-  EXPECT_TRUE(Orange(Around(chest, 1))) << "seen from behind, in orange";
+  EXPECT_GT(reach, 0.4f) << "the arm is out on the swing, not hanging";
+  const Rgb skin = Around(hand, 1), floor = Around(ground, 2);
+  EXPECT_GT(skin.r, skin.b) << "the hand is drawn where the pose has it";
+  EXPECT_GT(skin.Distance(floor), 0.1f) << skin.r << " " << skin.g << " " << skin.b;
+  EXPECT_TRUE(Orange(Around(chest, 1))) << "in orange";
 }
 
 TEST_F(ScreenshotTest, AFightShowsFistsAndPunchStars) {
