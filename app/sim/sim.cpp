@@ -125,6 +125,7 @@ int Runner::Run() {
     now_ = static_cast<double>(frame_) / o_.fps;
   }
   if (o_.atEnd) o_.atEnd(session_.world());
+  if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }

@@ -1,6 +1,8 @@
 // Input the runner must refuse with exit status 2 and a message naming the place, rather than
 // crash, assert or run on silently: a call into the template library, a step that refers to itself
 // through a YAML alias, and a run length past what the runner counts.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +36,8 @@ class SimRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SimRefusal, ExitsTwoNamingThePlace) {
   const Refusal& r = GetParam();
-  const std::string save = ::testing::TempDir() + "sim_refusal_" + r.name + ".db";
+  const std::string save =
+      ::testing::TempDir() + "sim_refusal_" + std::to_string(::getpid()) + "_" + r.name + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
   sim::SimOptions o;
   o.scene = "tests/app/sim/sim_scene.yaml";
