@@ -183,9 +183,9 @@ void FigurePartsOf(const Figure& figure, std::vector<FigurePart>& out) {
 glm::vec4 SlotColor(const Figure& f, FigureSlot slot) {
   switch (slot) {
     case FigureSlot::Skin:
-      return f.skin.color;
+      return f.SkinNow().color;
     case FigureSlot::Hair:
-      return f.hair.color;
+      return f.HairNow().color;
     case FigureSlot::Top:
       return f.TopNow().color;
     case FigureSlot::Bottom:

@@ -49,6 +49,9 @@ void RegisterFigureTypes() {
       .Field("hat", &Figure::hat)
       .Field("outfit", &Figure::outfit)
       .Field("suit", &Figure::suit)
+      .Field("skins", &Figure::skins)
+      .Field("hairs", &Figure::hairs)
+      .Field("tops", &Figure::tops)
       .Field("carryPivot", &Figure::carryPivot)
       .Field("carrySway", &Figure::carrySway);
   meta::Type<FigureAttachment>().Field("bone", &FigureAttachment::bone);

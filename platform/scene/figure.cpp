@@ -11,14 +11,34 @@
 
 namespace cb {
 
+const Material& Figure::Pick(const std::vector<Material>& from, uint32_t salt,
+                             const Material& fallback) const {
+  if (from.empty()) return fallback;
+  const uint32_t h = (gameObject().slot() + salt) * 2654435761u;
+  return from[(h >> 16) % from.size()];
+}
+
+bool Figure::Suited() const {
+  const Renderer* r = outfit.Get();
+  return r != nullptr && !suit.name.empty() && r->material.name == suit.name;
+}
+
+const Material& Figure::SkinNow() const {
+  return Pick(skins, 0, skin);
+}
+
+const Material& Figure::HairNow() const {
+  return Pick(hairs, 7, hair);
+}
+
 const Material& Figure::TopNow() const {
   const Renderer* r = outfit.Get();
-  return r != nullptr ? r->material : top;
+  if (Suited()) return r->material;
+  return Pick(tops, 13, r != nullptr ? r->material : top);
 }
 
 const Material& Figure::BottomNow() const {
-  const Renderer* r = outfit.Get();
-  return r != nullptr && !suit.name.empty() && r->material.name == suit.name ? r->material : bottom;
+  return Suited() ? outfit.Get()->material : bottom;
 }
 
 void Figure::RememberOwnChildren() {

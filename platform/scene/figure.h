@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -52,7 +53,16 @@ class Figure final : public ComponentT<Figure> {
   glm::vec3 carryPivot{0.0f, 0.9f, 0.5f};
   float carrySway = 7.0f;  // [deg]
 
-  // The top and bottom the figure wears now.
+  // Variety: when given, each figure wears one of these, picked by its object's slot (so copies
+  // of one template differ, and each keeps its pick for life). `tops` stands in for the outfit
+  // until the outfit wears the suit.
+  std::vector<Material> skins;
+  std::vector<Material> hairs;
+  std::vector<Material> tops;
+
+  // The skin, hair, top and bottom the figure wears now.
+  const Material& SkinNow() const;
+  const Material& HairNow() const;
   const Material& TopNow() const;
   const Material& BottomNow() const;
 
@@ -80,6 +90,8 @@ class Figure final : public ComponentT<Figure> {
   static constexpr size_t kOwnChildren = 24;
   std::array<Ref<GameObject>, kOwnChildren> own_{};  // the first children, as authored
   void RememberOwnChildren();
+  bool Suited() const;
+  const Material& Pick(const std::vector<Material>& from, uint32_t salt, const Material& fallback) const;
 };
 
 // Hangs its object (and the renderers below it) on a bone of the nearest Figure above it.

@@ -101,6 +101,26 @@ TEST_F(FigureTest, TheOutfitFollowsTheGamesDressing) {
   EXPECT_EQ(SlotColor(*figure, FigureSlot::Top), materials.Find("Orange")->color);
   EXPECT_EQ(SlotColor(*figure, FigureSlot::Bottom), materials.Find("Orange")->color)
       << "the prison suit covers the trousers too";
+
+  // Variety: copies pick their own shirt and skin, and keep them; the suit still covers all.
+  std::set<float> shirts, skins;
+  for (int i = 0; i < 8; ++i) {
+    GameObject& o = world.CreateObject("Newcomer");
+    Renderer& body = o.AddComponent<Renderer>();
+    body.material = *materials.Find("Civilian");
+    Figure& f = o.AddComponent<Figure>();
+    f.outfit = Ref<Renderer>(&body);
+    f.suit = *materials.Find("Orange");
+    f.tops = {*materials.Find("Civilian"), *materials.Find("Jeans"), *materials.Find("Wood")};
+    f.skins = {*materials.Find("Skin"), *materials.Find("Wood")};
+    shirts.insert(SlotColor(f, FigureSlot::Top).r);
+    skins.insert(SlotColor(f, FigureSlot::Skin).r);
+    EXPECT_EQ(SlotColor(f, FigureSlot::Top), SlotColor(f, FigureSlot::Top));
+    body.material = *materials.Find("Orange");
+    EXPECT_EQ(SlotColor(f, FigureSlot::Top), materials.Find("Orange")->color);
+  }
+  EXPECT_GE(shirts.size(), 2u);
+  EXPECT_GE(skins.size(), 2u);
 }
 
 TEST_F(FigureTest, HeldThingsHangOnTheirBoneAndTheReplacedRenderersAreListed) {
