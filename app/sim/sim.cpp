@@ -132,8 +132,12 @@ int Runner::Run() {
 
 bool Runner::StartWorld() {
   const SceneLoad load = session_.Start(o_.scene);
-  if (!load.ok()) err_ << load.Message();
-  return load.ok();
+  if (!load.ok()) {
+    err_ << load.Message();
+    return false;
+  }
+  if (o_.afterLoad) o_.afterLoad(session_.world());
+  return true;
 }
 
 void Runner::CloseWorld() {

@@ -63,8 +63,10 @@ struct SimOptions {
   std::function<void()> registerTypes;
   // Makes the walk driver; without one, `walk` steps are refused at load.
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
-  // For front ends that draw (the window's screenshots): `atEnd` sees the world at --until, before
-  // it closes.
+  // For front ends that draw (the window's screenshots): `afterLoad` sees each new world once its
+  // scene has loaded, before its first frame (for services that components read only from Start
+  // on, such as textures); `atEnd` sees the world at --until, before it closes.
+  std::function<void(World&)> afterLoad;
   std::function<void(World&)> atEnd;
   // When set, its text is written to the error stream at the end of the run (under a line
   // "-- summary"), while the world still runs: a few plain lines for people, after the log.

@@ -90,8 +90,9 @@ MeshData BuildBackdrop(const BackdropPlan& plan) {
   m.Patch({lo.x, roadLo}, {hi.x, roadHi}, y + 0.01f, {0.30f, 0.30f, 0.32f});
   m.Patch({lo.x, roadLo - 1.2f}, {hi.x, roadLo}, y + 0.01f, {0.55f, 0.52f, 0.44f});
   m.Patch({lo.x, roadHi}, {hi.x, roadHi + 1.2f}, y + 0.01f, {0.55f, 0.52f, 0.44f});
+  // The centre line runs on across the level's own stretch of road, just above it.
   for (float x = lo.x; x < hi.x; x += 6.0f)
-    m.Patch({x, plan.roadZ - 0.12f}, {x + 3.0f, plan.roadZ + 0.12f}, y + 0.02f,
+    m.Patch({x, plan.roadZ - 0.12f}, {x + 3.0f, plan.roadZ + 0.12f}, plan.markingY,
             {0.92f, 0.90f, 0.80f});
   // A post-and-rail fence along the road's far side.
   const float fenceZ = roadLo - 2.5f;

@@ -16,6 +16,7 @@ struct BackdropPlan {
   float roadZ = -33.0f;     // the bus road's centre line
   float roadWidth = 18.0f;  // [m], as wide as the level's stretch of it
   float groundY = -0.03f;   // the land's height [m], just under the level's ground
+  float markingY = 0.03f;   // the road's centre line, just over the level's road
   float reach = 260.0f;     // how far the land goes from the compound [m]
 };
 

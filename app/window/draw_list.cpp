@@ -164,7 +164,7 @@ void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<Render
     const glm::vec3 worldExtent(glm::length(glm::vec3(world4[0])) * extent.x,
                                 glm::length(glm::vec3(world4[1])) * extent.y,
                                 glm::length(glm::vec3(world4[2])) * extent.z);
-    out.push_back({r, model, mesh, 0.5f * glm::length(worldExtent)});
+    out.push_back({r, model, mesh, 0.5f * glm::length(worldExtent), scale});
   }
 }
 

@@ -128,6 +128,7 @@ struct RendererSource {
   glm::mat4 model;  // the unit mesh's matrix (the object's, stretched to the renderer's size)
   int mesh;
   float radius;
+  glm::vec3 scale;  // the stretch (1 for capsules)
 };
 // With `looks`, renderers a figure draws in their place are left out and every matrix goes
 // through its Presented (pop-ins, carried things swaying).

@@ -13,6 +13,8 @@
 #include "app/window/font.h"
 #include "app/window/hud_draw.h"
 #include "app/window/view_math.h"
+#include "game/economy/liquid_anim.h"
+#include "game/economy/texture2d.h"
 
 namespace cb::window {
 
@@ -154,6 +156,7 @@ constexpr float kFogDensity = 0.012f;   // per metre past the start
 constexpr int kShadowSize = 2048;       // [texels]
 constexpr float kShadowReach = 42.0f;   // half the side of the square the shadow covers [m]
 constexpr float kShadowDepth = 160.0f;  // [m] from the sun's eye
+constexpr float kTextureTile = 4.0f;    // [m] a tiling texture's repeat
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
   const GLuint shader = glCreateShader(kind);
@@ -245,7 +248,7 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &mesh.vbo);
     glDeleteBuffers(1, &mesh.ibo);
   }
-  for (auto& [key, id] : textures_) glDeleteTextures(1, &id);
+  for (auto& entry : textures_) glDeleteTextures(1, &entry.second);
   const GLuint buffers[] = {viewInstances_, shadowInstances_, hudVbo_};
   for (GLuint b : buffers)
     if (b != 0) glDeleteBuffers(1, &b);
@@ -385,14 +388,9 @@ const GlRenderer::GpuMesh& GlRenderer::Upload(int id) {
   return mesh;
 }
 
-int GlRenderer::FindTexture(std::string_view key) const {
-  const auto it = textures_.find(key);
-  return it != textures_.end() ? static_cast<int>(it->second) : -1;
-}
-
-int GlRenderer::Texture(std::string_view key, int width, int height, const uint32_t* pixels) {
-  if (const int found = FindTexture(key); found >= 0) return found;
-  if (width <= 0 || height <= 0 || pixels == nullptr) return -1;
+uint32_t GlRenderer::ImageTexture(const void* key, int width, int height, const uint32_t* pixels) {
+  if (const auto it = textures_.find(key); it != textures_.end()) return it->second;
+  if (width <= 0 || height <= 0 || pixels == nullptr) return 0;
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -403,8 +401,36 @@ int GlRenderer::Texture(std::string_view key, int width, int height, const uint3
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  textures_.emplace(std::string(key), id);
-  return static_cast<int>(id);
+  textures_.emplace(key, id);
+  return id;
+}
+
+int GlRenderer::TextureOf(const World& world, const RendererSource& source, glm::vec4& uv) {
+  const Renderer& r = *source.renderer;
+  if (r.material.texture.empty()) return -1;
+  const auto upload = [&](const game::Texture2D& t) {
+    const uint32_t id = ImageTexture(&t, t.width, t.height, t.pixels.data());
+    return id != 0 ? static_cast<int>(id) : -1;
+  };
+  // A liquid shows its current frame, scrolled.
+  if (const auto* liquid = r.GetComponent<game::LiquidAnim>();
+      liquid != nullptr && liquid->isActiveAndEnabled() && liquid->mainTextureFrame >= 0 &&
+      static_cast<size_t>(liquid->mainTextureFrame) < liquid->_animationTexture.size()) {
+    const game::Texture2D& frame =
+        liquid->_animationTexture[static_cast<size_t>(liquid->mainTextureFrame)];
+    if (frame.width > 0) {
+      uv = {liquid->mainTextureScale, glm::fract(liquid->mainTextureOffset)};
+      return upload(frame);
+    }
+  }
+  // Anything else repeats its texture every kTextureTile metres.
+  if (const auto* library = world.Find<game::TextureLibrary>()) {
+    if (const game::Texture2D* t = library->Find(r.material.texture)) {
+      uv = {source.scale.x / kTextureTile, source.scale.z / kTextureTile, 0.0f, 0.0f};
+      return upload(*t);
+    }
+  }
+  return -1;
 }
 
 void GlRenderer::Gather(const World& world, const glm::mat4& viewProjection,
@@ -420,8 +446,9 @@ void GlRenderer::Gather(const World& world, const glm::mat4& viewProjection,
     const Material& material = s.renderer->material;
     uint8_t flags = FlagsOf(material);
     if (s.renderer->mesh == MeshShape::Plane) flags |= kDrawNoShadow;  // flat: nothing to throw
-    const int texture = material.texture.empty() ? -1 : FindTexture(material.texture);
-    view_.Add(s.mesh, s.model, s.radius, material.color, flags, texture);
+    glm::vec4 uv(1.0f, 1.0f, 0.0f, 0.0f);
+    const int texture = TextureOf(world, s, uv);
+    view_.Add(s.mesh, s.model, s.radius, material.color, flags, texture, uv);
     if ((flags & kDrawNoShadow) == 0) shadow_.Add(s.mesh, s.model, s.radius, glm::vec4(1.0f), 0);
   }
   if (looks_ != nullptr) {

@@ -12,9 +12,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -60,10 +60,11 @@ class GlRenderer {
   // What the frame so far has drawn; BeginFrame starts it again.
   const FrameStats& stats() const { return stats_; }
 
-  // The GL texture id for an image (RGBA8, rows from the bottom), made on first sight of `key`
-  // and kept: textures by asset path or generated ones. -1 for an empty image.
-  int Texture(std::string_view key, int width, int height, const uint32_t* pixels);
-  int FindTexture(std::string_view key) const;
+  // The GL texture for an image (RGBA8, red byte first, rows from the bottom), uploaded on first
+  // sight of `key` (the image's address) and kept; 0 for an empty image. An image that goes away
+  // and another at the same address would show the old pixels: images are kept as long as the
+  // library or the component holding them, which outlive the frames that draw them.
+  uint32_t ImageTexture(const void* key, int width, int height, const uint32_t* pixels);
 
  private:
   struct GpuMesh {
@@ -73,6 +74,9 @@ class GlRenderer {
   };
   const GpuMesh& Upload(int id);
   void Gather(const World& world, const glm::mat4& viewProjection, const glm::mat4& light);
+  // The texture a renderer shows now (its material's, or its LiquidAnim's frame) and the scale and
+  // offset of its coordinates; -1 for none.
+  int TextureOf(const World& world, const RendererSource& source, glm::vec4& uv);
   void ShadowPass(const glm::mat4& light);
   void Draw(const DrawList& list, uint32_t instanceBuffer, bool depthOnly, bool seeThrough);
 
@@ -98,7 +102,7 @@ class GlRenderer {
   size_t hudCapacity_ = 0;  // vertices the HUD buffer holds
   uint32_t framebuffer_ = 0;
   glm::ivec2 drawable_{1};
-  std::map<std::string, uint32_t, std::less<>> textures_;
+  std::unordered_map<const void*, uint32_t> textures_;
   FrameStats stats_;
 };
 

@@ -57,15 +57,9 @@ int main(int argc, char** argv) {
     }
     shot.scene = options.scene;
     shot.save = options.save;
-    // The window's default is a desktop size; a screenshot is a phone's unless told otherwise.
-    if (app.count("--width") == 0)
-      shot.width = 720;
-    else
-      shot.width = options.width;
-    if (app.count("--height") == 0)
-      shot.height = 1280;
-    else
-      shot.height = options.height;
+    // A phone's portrait screen unless told otherwise.
+    shot.width = options.width > 0 ? options.width : 720;
+    shot.height = options.height > 0 ? options.height : shot.width * 16 / 9;
     return cb::window::RunScreenshot(shot, std::cerr);
   }
   return cb::window::RunWindow(options);

@@ -8,6 +8,7 @@
 #include "app/window/controls.h"
 #include "app/window/font.h"
 #include "app/window/offscreen_gl.h"
+#include "app/window/textures.h"
 #include "app/window/window_app.h"
 #include "app/window/window_frame.h"
 
@@ -36,6 +37,12 @@ int TakeScreenshot(const ScreenshotOptions& o, RgbaImage& image, std::ostream& e
   s.until = o.at;
   s.walkDriver = &sim::MakeNavWalkDriver;
   s.crashExits = false;
+  WindowTextures textures;
+  s.afterLoad = [&](World& world) {
+    if (const MaterialLibrary* materials = world.Find<MaterialLibrary>())
+      textures.LoadFor(*materials, o.scene);
+    world.Provide<game::TextureLibrary>(&textures.library());
+  };
   bool drawn = false;
   s.atEnd = [&](World& world) {
     const Controls untouched;

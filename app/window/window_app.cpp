@@ -16,6 +16,7 @@
 #include "app/window/font.h"
 #include "app/window/frame_clock.h"
 #include "app/window/hud_layout.h"
+#include "app/window/textures.h"
 #include "app/window/window_frame.h"
 #include "platform/core/log.h"
 #include "platform/scene/scene.h"
@@ -118,6 +119,7 @@ class App {
   void Pace(uint64_t last, double frequency) const;
 
   const WindowOptions& o_;
+  WindowTextures textures_;  // outlives the session's worlds, which read it as a service
   GameSession session_;
   SdlWindow sdl_;
   FontAtlas font_;
@@ -161,6 +163,7 @@ bool App::OpenStore() {
 }
 
 bool App::LoadWorld() {
+  session_.Provide<game::TextureLibrary>(&textures_.library());
   const SceneLoad load = session_.Start(o_.scene);
   if (!load.ok()) std::cerr << load.Message();
   return load.ok();
@@ -173,6 +176,8 @@ int App::Run() {
     return kExitBadInput;
   }
   if (!OpenStore() || !LoadWorld()) return kExitBadInput;
+  // Before the first frame: LiquidAnim cuts its sheet at start.
+  textures_.LoadFor(session_.materials(), o_.scene);
   if (!sdl_.Open(o_)) {
     std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
     session_.Close();

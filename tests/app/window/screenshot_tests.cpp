@@ -14,6 +14,7 @@
 #include "app/window/view_math.h"
 #include "app/window/window_app.h"
 #include "app/window/window_frame.h"
+#include "game/economy/liquid_anim.h"
 #include "game/game_types.h"
 #include "platform/fx/particle_system.h"
 #include "platform/scene/figure.h"
@@ -184,6 +185,30 @@ TEST_F(ScreenshotTest, AWorldLabelNeverShowsThroughAHudPanel) {
   };
   EXPECT_GT(marked(open), 50) << "the label in the open is drawn";
   EXPECT_EQ(marked(panel), 0) << "the label under the panel shows through it";
+}
+
+TEST_F(ScreenshotTest, ALiquidShowsItsCurrentFrame) {
+  int frame = -1;
+  const auto look = [&](World& world, const WindowFrame&) {
+    frame = world.Find("/Pool")->GetComponent<game::LiquidAnim>()->mainTextureFrame;
+  };
+  Shoot(0.5, look, "tests/app/window/liquid.yaml", "");
+  const RgbaImage first = image_;
+  const int firstFrame = frame;
+  Shoot(1.0, look, "tests/app/window/liquid.yaml", "");
+  ASSERT_GE(firstFrame, 0);
+  EXPECT_NE(frame, firstFrame);
+  // Water: blue, with ripples (not one flat colour), and moving between the two moments.
+  const Rgb middle = Around({kWidth / 2.0f, kHeight / 2.0f}, 8);
+  EXPECT_GT(middle.b, middle.r + 0.25f);
+  double spread = 0, moved = 0;
+  for (size_t i = 0; i < image_.pixels.size(); i += 4) {
+    spread += std::abs(image_.pixels[i + 2] - image_.pixels[2]);
+    moved += std::abs(image_.pixels[i + 2] - first.pixels[i + 2]);
+  }
+  const double pixels = static_cast<double>(image_.pixels.size() / 4);
+  EXPECT_GT(spread / pixels, 3.0) << "the ripples are drawn";
+  EXPECT_GT(moved / pixels, 3.0) << "the water moves";
 }
 
 TEST_F(ScreenshotTest, WritesThePictureAsAPngAndRefusesABadScene) {
