@@ -91,7 +91,8 @@ class Figure final : public ComponentT<Figure> {
   std::array<Ref<GameObject>, kOwnChildren> own_{};  // the first children, as authored
   void RememberOwnChildren();
   bool Suited() const;
-  const Material& Pick(const std::vector<Material>& from, uint32_t salt, const Material& fallback) const;
+  const Material& Pick(const std::vector<Material>& from, uint32_t salt,
+                       const Material& fallback) const;
 };
 
 // Hangs its object (and the renderers below it) on a bone of the nearest Figure above it.
