@@ -7,6 +7,7 @@
 #include "app/window/screenshot.h"
 #include "app/window/window_app.h"
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   }
   cb::RegisterBuiltinTypes();
   cb::game::RegisterGameTypes();
+  options.settingKinds = &cb::game::SaveKindOf;
   if (shot.out.empty() && !shot.timeline.empty()) {
     std::cerr << "cellblock: --timeline goes with --screenshot\n";
     return cb::window::kExitBadInput;

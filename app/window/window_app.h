@@ -14,6 +14,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/store/stored_value.h"
+
 namespace cb::window {
 
 inline constexpr int kExitOk = 0;
@@ -29,6 +31,8 @@ struct WindowOptions {
   bool fullScreen = false;  // start full screen (F11 toggles)
   bool newGame = false;     // move the save aside (BackUpSave) and start from the beginning
   bool stats = false;       // once a second, a JSON line of fps, draw calls and triangles on stderr
+  // The kind each key of the save holds (see SettingsStore::Open); none: any.
+  SettingKindRule settingKinds = nullptr;
 };
 
 // The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window
