@@ -13,6 +13,7 @@
 #include "app/window/controls.h"
 #include "app/window/font.h"
 #include "app/window/offscreen_gl.h"
+#include "app/window/textures.h"
 #include "app/window/window_frame.h"
 #include "bench/bench_support.h"
 #include "bench/game_bench_world.h"
@@ -30,6 +31,11 @@ void BM_WindowGlFrame(benchmark::State& state) {
   GameBenchWorld fixture("../../../scenes/prison.yaml", "cellblock-bench-window-gl.db");
   if (!fixture.Loaded(state)) return;
   World& world = fixture.world();
+  // The window's textures, as it provides them before the first frame.
+  window::WindowTextures textures;
+  if (const MaterialLibrary* materials = world.Find<MaterialLibrary>())
+    textures.LoadFor(*materials, CB_SOURCE_DIR "/scenes/prison.yaml");
+  world.Provide<game::TextureLibrary>(&textures.library());
   // The first shots and the arrival are behind; the guard waits at its start.
   for (int i = 0; i < 60 * 20; ++i) world.Step(kFrameSeconds);
   window::FontAtlas font;

@@ -206,7 +206,7 @@ void HudBatch::Text(const Label& label, const HudItem& item, float alpha, const 
   }
 }
 
-float HudBatch::Pop(const Label& label, float dt) {
+float HudBatch::Pop(Label& label, float dt) {
   Counter* slot = nullptr;
   for (Counter& c : counters_) {
     if (c.label.Get() == &label) {
@@ -218,7 +218,7 @@ float HudBatch::Pop(const Label& label, float dt) {
   if (slot == nullptr) return 1.0f;
   if (slot->label.Get() != &label) {
     // First sight: no pop for the text it starts with.
-    slot->label = const_cast<Label*>(&label);
+    slot->label = &label;
     slot->text.reserve(32);
     slot->text = label.text;
     slot->left = 0.0f;
@@ -323,7 +323,7 @@ void HudBatch::Build(const HudLayout& hud, const FontAtlas& font, const Controls
         }
       }
     }
-    const Label* label = item.object->GetComponent<Label>();
+    Label* label = item.object->GetComponent<Label>();
     if (label == nullptr || !label->isActiveAndEnabled() || !font.loaded()) continue;
     const float pop = BesideSprite(*item.object) ? Pop(*label, dt) : 1.0f;
     Text(*label, at, pop, font);

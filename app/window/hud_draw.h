@@ -65,7 +65,7 @@ class HudBatch {
               const FontAtlas& font);
   void Text(const Label& label, const HudItem& item, float alpha, const FontAtlas& font);
   // How much larger a counter label draws now (1: not popping), after noting its text.
-  float Pop(const Label& label, float dt);
+  float Pop(Label& label, float dt);
 
   struct Counter {
     Ref<Label> label;

@@ -39,6 +39,7 @@ OffscreenGl::~OffscreenGl() {
     eglDestroyContext(display_, static_cast<EGLContext>(context_));
   }
   if (display_ != nullptr) eglTerminate(display_);
+  eglReleaseThread();
 }
 
 bool OffscreenGl::Open(glm::ivec2 size, std::string& error) {

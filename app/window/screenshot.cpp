@@ -11,6 +11,7 @@
 #include "app/window/textures.h"
 #include "app/window/window_app.h"
 #include "app/window/window_frame.h"
+#include "game/state/prefs.h"
 
 namespace cb::window {
 
@@ -36,6 +37,7 @@ int TakeScreenshot(const ScreenshotOptions& o, RgbaImage& image, std::ostream& e
   s.timeline = o.timeline;
   s.until = o.at;
   s.walkDriver = &sim::MakeNavWalkDriver;
+  s.settingKinds = &game::SaveKindOf;
   s.crashExits = false;
   WindowTextures textures;
   s.afterLoad = [&](World& world) {

@@ -219,11 +219,7 @@ Routine NpcManager::ActivateCamera(int32_t cameraIndex) {
   // Held by Ref: the shot may be destroyed during the wait.
   const Ref<GameObject> shot = cameras[static_cast<size_t>(cameraIndex)];
   // The upgrade panel hides the level: the shot waits until it is closed, so it is seen.
-  co_await WaitWhile([] {
-    const GameObject* panel =
-        UiManager::instance != nullptr ? UiManager::instance->upgradePanel.Get() : nullptr;
-    return panel != nullptr && panel->activeInHierarchy();
-  });
+  if (UiManager::UpgradePanelOpen()) co_await WaitWhile(&UiManager::UpgradePanelOpen);
   if (GameObject* cam = shot.Get()) cam->SetActive(true);
   co_await Wait(kCameraShotSeconds);
   if (GameObject* cam = shot.Get()) cam->SetActive(false);
