@@ -7,6 +7,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/window/scene_looks.h"
+
 namespace cb::window {
 
 Frustum Frustum::FromMatrix(const glm::mat4& m) {
@@ -143,15 +145,19 @@ uint8_t FlagsOf(const Material& material) {
   return flags;
 }
 
-void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<RendererSource>& out) {
+void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<RendererSource>& out,
+                     const SceneLooks* looks) {
   out.clear();
   for (Component* c : world.components()) {
     if (c->TypeName() != Renderer::kTypeName || !c->isActiveAndEnabled()) continue;
     const auto* r = static_cast<const Renderer*>(c);
     if (r->material.color.a <= 0.0f) continue;
+    if (looks != nullptr && looks->Replaces(*r)) continue;
     glm::vec3 scale;
     const int mesh = meshes.ForShape(r->mesh, r->size, scale);
-    const glm::mat4 world4 = r->transform().localToWorld();
+    const glm::mat4 world4 = looks != nullptr
+                                 ? looks->Presented(r->gameObject(), r->transform().localToWorld())
+                                 : r->transform().localToWorld();
     const glm::mat4 model = glm::scale(world4, scale);
     // The unit meshes span -0.5..0.5 (capsules their own size): half the stretched diagonal.
     const glm::vec3 extent = r->mesh == MeshShape::Capsule ? r->size : scale;

@@ -27,6 +27,8 @@
 
 namespace cb::window {
 
+class SceneLooks;
+
 // A view volume as six planes (x·n + d >= 0 inside), from a view-projection matrix.
 struct Frustum {
   glm::vec4 planes[6];
@@ -128,7 +130,10 @@ struct RendererSource {
   float radius;
   glm::vec3 scale;  // the stretch (1 for capsules)
 };
-void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<RendererSource>& out);
+// With `looks`, renderers a figure draws in their place are left out and every matrix goes
+// through its Presented (pop-ins, carried things swaying).
+void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<RendererSource>& out,
+                     const SceneLooks* looks = nullptr);
 
 // The material's look as draw flags.
 uint8_t FlagsOf(const Material& material);

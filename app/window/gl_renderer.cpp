@@ -266,6 +266,7 @@ bool GlRenderer::Init(const FontAtlas& font, std::string& error) {
   depthProgram_ = sceneProgram_ != 0 ? Link(kDepthVertex, kDepthFragment, error) : 0;
   hudProgram_ = depthProgram_ != 0 ? Link(kHudVertex, kHudFragment, error) : 0;
   if (hudProgram_ == 0) return false;
+  if (!particles_.Init(Link(kParticleVertex, kParticleFragment, error))) return false;
   const auto at = [&](const char* name) { return glGetUniformLocation(sceneProgram_, name); };
   u_.viewProjection = at("uViewProjection");
   u_.light = at("uLight");
@@ -440,7 +441,7 @@ void GlRenderer::Gather(const World& world, const glm::mat4& viewProjection,
   shadow_.Clear();
   view_.SetFrustum(&viewFrustum_);
   shadow_.SetFrustum(&lightFrustum_);
-  GatherRenderers(world, meshes_, sources_);
+  GatherRenderers(world, meshes_, sources_, looks_);
   for (const RendererSource& s : sources_) {
     const Material& material = s.renderer->material;
     uint8_t flags = FlagsOf(material);
@@ -449,6 +450,13 @@ void GlRenderer::Gather(const World& world, const glm::mat4& viewProjection,
     const int texture = TextureOf(world, s, uv);
     view_.Add(s.mesh, s.model, s.radius, material.color, flags, texture, uv);
     if ((flags & kDrawNoShadow) == 0) shadow_.Add(s.mesh, s.model, s.radius, glm::vec4(1.0f), 0);
+  }
+  if (looks_ != nullptr) {
+    for (const LookInstance& l : looks_->instances()) {
+      view_.Add(l.mesh, l.model, l.radius, l.color, l.flags);
+      if ((l.flags & (kDrawNoShadow | kDrawSeeThrough)) == 0)
+        shadow_.Add(l.mesh, l.model, l.radius, glm::vec4(1.0f), 0);
+    }
   }
   view_.Add(backdrop_, glm::mat4(1.0f), 1e6f, glm::vec4(1.0f), kDrawNoShadow);
   view_.Finish();
@@ -546,6 +554,9 @@ void GlRenderer::DrawScene(const World& world, const ViewPose& view, glm::vec2 s
   glDepthMask(GL_FALSE);
   Draw(view_, viewInstances_, false, true);
   glDepthMask(GL_TRUE);
+  if (looks_ != nullptr)
+    stats_.drawCalls +=
+        static_cast<uint32_t>(particles_.Draw(looks_->particles(), viewProjection, view));
 }
 
 void GlRenderer::DrawHud(const std::vector<HudVertex>& vertices, glm::ivec2 drawable) {

@@ -20,6 +20,8 @@
 #include <glm/glm.hpp>
 
 #include "app/window/draw_list.h"
+#include "app/window/gl_particles.h"
+#include "app/window/scene_looks.h"
 #include "app/window/view_math.h"
 #include "platform/core/world.h"
 
@@ -47,6 +49,9 @@ class GlRenderer {
   bool Init(const FontAtlas& font, std::string& error);
   // Meshes to draw by name (figures, props): add them here, then Submit instances of them.
   MeshCatalog& meshes() { return meshes_; }
+  // Figures, models and particles to draw with the Renderers (null: Renderers only). The looks
+  // must be prepared for the frame before DrawScene and outlive this renderer's use of them.
+  void SetLooks(const SceneLooks* looks) { looks_ = looks; }
 
   // `framebuffer` is where the frame goes (0: the window's own).
   void BeginFrame(glm::ivec2 drawable, uint32_t framebuffer = 0);
@@ -76,6 +81,8 @@ class GlRenderer {
   void Draw(const DrawList& list, uint32_t instanceBuffer, bool depthOnly, bool seeThrough);
 
   MeshCatalog meshes_;
+  const SceneLooks* looks_ = nullptr;
+  GlParticles particles_;
   std::vector<GpuMesh> gpu_;
   DrawList view_, shadow_;
   std::vector<RendererSource> sources_;

@@ -21,6 +21,7 @@ void WindowFrame::Draw(World& world, const Controls& controls, glm::ivec2 drawab
   if (camera != nullptr) {
     const ViewPose pose = blend_.Update(camera, dt);
     viewProjection_ = ViewProjection(pose, size);
+    looks_.Prepare(world, renderer_.meshes());
     renderer_.DrawScene(world, pose, size);
   } else if (!warnedNoCamera_) {
     warnedNoCamera_ = true;

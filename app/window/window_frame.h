@@ -12,6 +12,7 @@
 #include "app/window/gl_renderer.h"
 #include "app/window/hud_draw.h"
 #include "app/window/hud_layout.h"
+#include "app/window/scene_looks.h"
 #include "platform/core/world.h"
 
 namespace cb::window {
@@ -21,7 +22,10 @@ class Controls;
 class WindowFrame {
  public:
   explicit WindowFrame(const FontAtlas& font) : font_(font) {}
-  bool Init(std::string& error) { return renderer_.Init(font_, error); }
+  bool Init(std::string& error) {
+    renderer_.SetLooks(&looks_);
+    return renderer_.Init(font_, error);
+  }
 
   // Draws `world` into `framebuffer` (0: the window's) of `drawable` pixels; `dt` is the real time
   // since the last frame [s] (camera blends and HUD effects run on it).
@@ -33,12 +37,14 @@ class WindowFrame {
   const HudLayout& hud() const { return hud_; }
   const FrameStats& stats() const { return renderer_.stats(); }
   GlRenderer& renderer() { return renderer_; }
+  const SceneLooks& looks() const { return looks_; }
   // The view-projection of the last frame (identity when there was no camera).
   const glm::mat4& viewProjection() const { return viewProjection_; }
 
  private:
   const FontAtlas& font_;
   GlRenderer renderer_;
+  SceneLooks looks_;
   CameraBlend blend_;
   HudLayout hud_;
   HudBatch batch_;

@@ -11,6 +11,7 @@
 #include "game/economy/texture2d.h"
 #include "game/game_types.h"
 #include "game/routine_method.h"
+#include "platform/fx/particle_system.h"
 #include "platform/meta/meta.h"
 
 namespace cb::game {
@@ -77,6 +78,8 @@ void RegisterEconomyTypes() {
       .Field("cashValue", &StoneGrinder::cashValue)
       .Field("totalCash", &StoneGrinder::totalCash)
       .Field("totalCashGenerated", &StoneGrinder::totalCashGenerated)
+      .Field("layerHeight", &StoneGrinder::layerHeight)
+      .Field("collectParticles", &StoneGrinder::collectParticles)
       .Method<&StoneGrinder::CashGen>("CashGen")
       .Method<&RoutineMethod<&StoneGrinder::LoadMoney>::Start>("LoadMoney")
       .Method<&StoneGrinder::CashPicked>("CashPicked");

@@ -1,5 +1,7 @@
 #include "game/economy/stone_grinder.h"
 
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/economy/collect_anim.h"
@@ -8,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/fx/particle_system.h"
 #include "platform/tween/tween.h"
 
 namespace cb::game {
@@ -38,6 +41,7 @@ bool StoneGrinder::NextSlot(glm::vec3& at) const {
   const int32_t i = ((currentPos % n) + n) % n;
   // A slot that has gone keeps the note where it was made rather than losing it.
   if (const Transform* slot = positions[static_cast<size_t>(i)].Get()) at = slot->position();
+  at.y += layerHeight * static_cast<float>(std::max(currentPos, 0) / n);
   return true;
 }
 
@@ -77,6 +81,10 @@ void StoneGrinder::CashPicked() {
     if (note == nullptr || note->destroyed()) continue;
     SendToGuard(*note, guard);
     if (CollectAnim* anim = CollectAnim::instance) anim->ShowAnim();
+  }
+  if (ParticleSystem* sparkle = collectParticles.Get()) {
+    sparkle->gameObject().SetActive(true);
+    sparkle->Play();
   }
   if (UiManager* ui = UiManager::instance)
     ui->Cash(totalCash);

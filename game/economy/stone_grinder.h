@@ -9,14 +9,16 @@
 // LoadMoney makes one note, a copy of `money`, at SpawnPos and jumps it in 0.2 s onto slot
 // currentPos mod positions.size(). A note is in cashObjects from the moment it is made, but counts
 // (totalCashGenerated += 1, currentPos += 1) only when its jump lands, so notes made within 0.2 s
-// of each other aim at the same slot, and once every slot is used the pile grows on the first ones.
+// of each other aim at the same slot, and once every slot is used the pile grows on the first ones:
+// each round over the slots lands layerHeight higher, so the notes stack visibly.
 //
 // CashPicked (the guard's stack controller, on entering the "StoneMoney" zone on this object or a
 // child) sends every note in cashObjects, landed or still jumping, onto the guard, where each one
 // vanishes after a short flight; plays one collect animation per note; pays
 // cashValue × totalCashGenerated through UiManager::Cash (which stores the balance); and starts
-// the pile afresh. A note still in the air is not paid then: its landing counts towards the next
-// collection. An empty pile pays nothing and resets nothing (only totalCash is recomputed).
+// the pile afresh; a pile that pays something plays collectParticles (a sparkle). A note still in
+// the air is not paid then: its landing counts towards the next collection. An empty pile pays
+// nothing and resets nothing (only totalCash is recomputed).
 //
 // Not for: carrying stone, the shake, or the pile's zone (the scene's). Nothing is stored: notes
 // on the pile when the game closes are lost. Callbacks of a note's tweens die with the note.
@@ -33,6 +35,10 @@
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/routine/routine.h"
+
+namespace cb {
+class ParticleSystem;
+}  // namespace cb
 
 namespace cb::game {
 
@@ -51,6 +57,8 @@ class StoneGrinder : public ComponentT<StoneGrinder> {
   int32_t cashValue = 0;                     // cash per note
   int32_t totalCash = 0;                     // what the latest collection paid (or would have)
   int32_t totalCashGenerated = 0;            // notes landed since the latest collection
+  float layerHeight = 0.0f;                  // [m] each round over the slots lands this higher
+  Ref<ParticleSystem> collectParticles;      // played when the pile is collected; optional
 
   // Starts LoadMoney (the by-name form).
   void CashGen();

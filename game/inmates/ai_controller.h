@@ -93,7 +93,7 @@ class AiController : public ComponentT<AiController> {
   float generationSpeed = 0.0f;     // used by nothing
   int32_t currentStone = 0;         // stones made so far; never reset
   Ref<GameObject> workQueueArea;    // the work spot of the current work period
-  Ref<GameObject> sleepParticles;   // shown while resting at the rest spot
+  Ref<GameObject> sleepParticles;   // shown while asleep in a cell and resting at the rest spot
   Ref<GameObject> debrisParticles;  // copied at each stone
   Ref<Transform> debrisPos;         // where stones and their effect appear
   Ref<Transform> cellDest;          // used by nothing

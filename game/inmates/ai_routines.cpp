@@ -73,6 +73,7 @@ void AiController::EnterLay(GameObject& zone) {
   canLay = false;
   if (NavAgent* agent = navAgent.Get()) agent->SetEnabled(false);
   SetAnim("Laying", true);
+  Show(sleepParticles, true);  // asleep in the cell as at the rest spot
   if (const Transform* place = Entry(cell->layingPos, cell->current)) {
     Tweens::Move(gameObject(), place->position(), kSnapSeconds);
     Tweens::Rotate(gameObject(), place->eulerAngles(), kSnapSeconds);
@@ -109,6 +110,7 @@ Routine AiController::RestRoutine(Ref<CellInfo> cell) {
 
 void AiController::WakeUp(CellInfo& cell) {
   SetAnim("Laying", false);
+  Show(sleepParticles, false);
   NavAgent* agent = navAgent.Get();
   if (agent != nullptr) agent->SetEnabled(true);
   if (GameObject* d = cell.door.Get())

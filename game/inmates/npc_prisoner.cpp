@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/fx/particle_system.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
@@ -42,6 +43,8 @@ void NpcPrisoner::GoToDestination() {
   timer = kFightInterval;
   checkTimer = true;
   LeaveFightingList();
+  // The fight is over: its effects go with it.
+  for (const Ref<GameObject>& punch : punchParticles) Show(punch, false);
 }
 
 void NpcPrisoner::GoToExercise() {
@@ -172,7 +175,15 @@ Routine NpcPrisoner::Fight() {
 }
 
 void NpcPrisoner::PunchFunc() {
-  for (const Ref<GameObject>& punch : punchParticles) Show(punch, true);
+  for (const Ref<GameObject>& punch : punchParticles) {
+    GameObject* effect = punch.Get();
+    if (effect == nullptr) continue;
+    // Shown already from the last punch: an emitter on it plays again for this one.
+    const bool shown = effect->activeSelf();
+    effect->SetActive(true);
+    if (ParticleSystem* stars = effect->GetComponent<ParticleSystem>(); stars != nullptr && shown)
+      stars->Play();
+  }
 }
 
 // --- helpers ---

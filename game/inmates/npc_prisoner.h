@@ -24,7 +24,9 @@
 // from the "FightTrigger" zone alike, so every handler tests and clears its flag first. Staying in
 // a "Fight" zone with canFight set counts as entering it: an inmate that never left the fight
 // area (one with no activity stands there after its first fight) still fights every 120 s.
-// The fight clip's events call PunchFunc, which shows both punchParticles.
+// The fight clip's events call PunchFunc, which shows both punchParticles (and plays again a
+// ParticleSystem on one already shown); GoToDestination hides them, so a fight's effects end
+// with it.
 // Per frame: the two clock routines poll and allocate nothing. Needs NpcManager; the HUD is used
 // when present. A hidden inmate's clocks end with its routines and do not come back when it is
 // shown again.

@@ -13,6 +13,7 @@ void RegisterBuiltinTypes() {
   scene::RegisterAnimTypes();
   scene::RegisterUiTypes();
   scene::RegisterNavTypes();
+  scene::RegisterFxTypes();
 }
 
 }  // namespace cb

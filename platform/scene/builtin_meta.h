@@ -10,5 +10,6 @@ void RegisterTweenTypes();
 void RegisterAnimTypes();
 void RegisterUiTypes();
 void RegisterNavTypes();
+void RegisterFxTypes();
 
 }  // namespace cb::scene

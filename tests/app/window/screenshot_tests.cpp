@@ -19,6 +19,9 @@
 #include "app/window/window_frame.h"
 #include "game/economy/liquid_anim.h"
 #include "game/game_types.h"
+#include "platform/fx/particle_system.h"
+#include "platform/scene/figure.h"
+#include "platform/scene/model.h"
 #include "platform/scene/renderer.h"
 #include "platform/scene/scene.h"
 
@@ -147,7 +150,7 @@ TEST_F(ScreenshotTest, CashNotesOnThePileStandOutFromTheirPad) {
   std::vector<glm::vec2> notes;
   glm::vec2 pad(0.0f);
   // The grinder has paid out onto its pile; the guard has not yet collected it.
-  Shoot(56.5, [&](World& world, const WindowFrame& frame) {
+  Shoot(60.0, [&](World& world, const WindowFrame& frame) {
     const GameObject* padObject = world.Find("/Grinder/PilePad");
     ASSERT_NE(padObject, nullptr);
     const glm::vec3 centre = padObject->transform().position();
@@ -156,14 +159,16 @@ TEST_F(ScreenshotTest, CashNotesOnThePileStandOutFromTheirPad) {
                         {kWidth, kHeight})
               .pixel;
     for (Component* c : world.components()) {
-      if (c->TypeName() != Renderer::kTypeName || !c->isActiveAndEnabled()) continue;
-      const auto* r = static_cast<const Renderer*>(c);
-      const glm::vec3 at = r->transform().position();
-      if (r->material.name == "Cash" && glm::distance(at, centre) < 1.8f)
+      // A note is a model whose first part is the cash paper.
+      if (c->TypeName() != Model::kTypeName || !c->isActiveAndEnabled()) continue;
+      const auto* m = static_cast<const Model*>(c);
+      const glm::vec3 at = m->transform().position();
+      if (!m->parts.empty() && m->parts[0].material.name == "Cash" &&
+          glm::distance(at, centre) < 1.8f)
         notes.push_back(WorldToScreen(frame.viewProjection(), at, {kWidth, kHeight}).pixel);
     }
   });
-  ASSERT_FALSE(notes.empty()) << "no notes on the pile at 56.5 s";
+  ASSERT_FALSE(notes.empty()) << "no notes on the pile at 60 s";
   const Rgb padColour = Around(pad, 1);
   for (const glm::vec2& n : notes) {
     const Rgb note = At(n);
@@ -245,6 +250,108 @@ TEST_F(ScreenshotTest, WritesThePictureAsAPngAndRefusesABadScene) {
   EXPECT_EQ(RunScreenshot(o, err), kExitBadInput);
   EXPECT_NE(err.str().find("missing.yaml"), std::string::npos) << err.str();
   EXPECT_FALSE(std::filesystem::exists(o.out));
+}
+
+// --- people and effects ---
+
+// Prison orange as lit and shaded: strong red, middling green, little blue.
+bool Orange(const Rgb& c) {
+  return c.r > 0.45f && c.g > 0.15f && c.g < 0.75f * c.r && c.b < 0.45f * c.r;
+}
+
+// The point `local` [m] of a figure's bone, in window pixels.
+glm::vec2 OnScreen(const WindowFrame& frame, const Figure& f, FigureBone bone, glm::vec3 local) {
+  const glm::vec3 at(f.transform().localToWorld() * f.bones()[static_cast<size_t>(bone)] *
+                     glm::vec4(local, 1.0f));
+  return WorldToScreen(frame.viewProjection(), at, {kWidth, kHeight}).pixel;
+}
+
+TEST_F(ScreenshotTest, TheSleepersLieOnTheirBeds) {
+  int sleepers = 0;
+  std::vector<glm::vec2> torsos, above;
+  Shoot(
+      21.5,
+      [&](World& world, const WindowFrame& frame) {
+        for (Component* c : world.components()) {
+          if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
+          const auto& f = static_cast<const Figure&>(*c);
+          if (f.pose().action != PoseAction::Lie) continue;
+          ++sleepers;
+          torsos.push_back(OnScreen(frame, f, FigureBone::Torso, {0, 0.25f, 0}));
+          // Where its chest would be if it stood on the bed.
+          const glm::vec3 up = f.transform().position() + glm::vec3(0, 1.3f, 0);
+          above.push_back(WorldToScreen(frame.viewProjection(), up, {kWidth, kHeight}).pixel);
+        }
+      },
+      "scenes/prison.yaml", "tests/app/window/looks_day.yaml");
+  ASSERT_EQ(sleepers, 2) << "both inmates lie down in Cell1";
+  for (size_t i = 0; i < torsos.size(); ++i) {
+    const Rgb torso = Around(torsos[i], 1), air = Around(above[i], 1);
+    EXPECT_TRUE(Orange(torso)) << "the orange body on the bed: " << torso.r << " " << torso.g << " "
+                               << torso.b;
+    EXPECT_FALSE(Orange(air)) << "nobody stands on the bed";
+  }
+}
+
+TEST_F(ScreenshotTest, TheMinerSwingsItsPickaxe) {
+  bool swinging = false;
+  float reach = 0.0f;  // [m] the right hand from where it hangs at rest
+  glm::vec2 hand(0.0f), chest(0.0f), ground(0.0f);
+  Shoot(
+      44.6,
+      [&](World& world, const WindowFrame& frame) {
+        const glm::vec3 spot = world.Find("/CoalMine/Face0/Spot")->transform().position();
+        for (Component* c : world.components()) {
+          if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
+          const auto& f = static_cast<const Figure&>(*c);
+          if (f.pose().action != PoseAction::Mine ||
+              glm::distance(f.transform().position(), spot) > 1.0f)
+            continue;
+          swinging = true;
+          FigureBones rest;
+          PoseBones(f.figureBuild(), Pose{}, rest);
+          const size_t r = static_cast<size_t>(FigureBone::HandR);
+          reach = glm::distance(glm::vec3(f.bones()[r][3]), glm::vec3(rest[r][3]));
+          hand = OnScreen(frame, f, FigureBone::HandR, {0, -0.05f, 0});
+          chest = OnScreen(frame, f, FigureBone::Torso, {0, 0.3f, 0});
+          ground = WorldToScreen(frame.viewProjection(), spot + glm::vec3(-1.5f, 0, -1.5f),
+                                 {kWidth, kHeight})
+                       .pixel;
+        }
+      },
+      "scenes/prison.yaml", "tests/app/window/looks_day.yaml");
+  ASSERT_TRUE(swinging) << "a worker mines at the first coal face";
+  EXPECT_GT(reach, 0.4f) << "the arm is out on the swing, not hanging";
+  const Rgb skin = Around(hand, 1), floor = Around(ground, 2);
+  EXPECT_GT(skin.r, skin.b) << "the hand is drawn where the pose has it";
+  EXPECT_GT(skin.Distance(floor), 0.1f) << skin.r << " " << skin.g << " " << skin.b;
+  EXPECT_TRUE(Orange(Around(chest, 1))) << "in orange";
+}
+
+TEST_F(ScreenshotTest, AFightShowsFistsAndPunchStars) {
+  int fighters = 0, stars = 0, shining = 0;
+  Shoot(
+      124.7,
+      [&](World& world, const WindowFrame& frame) {
+        for (Component* c : world.components()) {
+          if (c->TypeName() == Figure::kTypeName && c->isActiveAndEnabled() &&
+              static_cast<const Figure*>(c)->pose().action == PoseAction::Fight)
+            ++fighters;
+        }
+        for (const ParticleInstance& p : frame.looks().particles()) {
+          if (p.shape != static_cast<float>(ParticleShape::Star)) continue;
+          ++stars;
+          const Rgb c =
+              At(WorldToScreen(frame.viewProjection(), p.position, {kWidth, kHeight}).pixel);
+          // The picture is read before this callback runs, so its pixels are there to look at.
+          shining += c.r > 0.8f && c.g > 0.6f ? 1 : 0;
+        }
+      },
+      "scenes/prison.yaml", "tests/app/window/looks_yard.yaml");
+  EXPECT_EQ(fighters, 3) << "all three yard inmates fight";
+  EXPECT_GT(stars, 5) << "punches throw stars";
+  // Some fly behind a body; most show.
+  EXPECT_GT(shining, stars / 4) << "and the stars are drawn bright where they fly";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/state/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/fx/particle_system.h"
 #include "platform/routine/routine.h"
 #include "tests/game/game_fixture.h"
 #include "tests/support/test_support.h"
@@ -86,6 +87,19 @@ TEST_F(GrinderTest, NoteKLandsOnSlotKModTheSlotCount) {
   }
   EXPECT_EQ(grinder().totalCashGenerated, 7);
   EXPECT_EQ(grinder().currentPos, 7);
+}
+
+TEST_F(GrinderTest, EachRoundOverTheSlotsLandsALayerHigherAndACollectionSparkles) {
+  grinder().layerHeight = 0.1f;
+  Object("/Grinder/Sparkle").SetActive(false);
+  for (int k = 0; k < 7; ++k) {
+    SCOPED_TRACE("note " + std::to_string(k));
+    ExpectAt(LandNote(), slot(k % 3) + glm::vec3(0, 0.1f * static_cast<float>(k / 3), 0));
+  }
+  grinder().CashPicked();
+  EXPECT_TRUE(Object("/Grinder/Sparkle").activeSelf());
+  EXPECT_EQ(Get<ParticleSystem>("/Grinder/Sparkle").particles().size(), 4u);
+  ExpectAt(LandNote(), slot(0));  // the pile starts again from the bottom
 }
 
 TEST_F(GrinderTest, NotesMadeWithinAJumpOfEachOtherAimAtTheSameSlot) {

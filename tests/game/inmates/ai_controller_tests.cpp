@@ -104,12 +104,14 @@ TEST_F(SleepTest, AJailedInmateSleepsForTheSleepTimeThenStandsReady) {
     EXPECT_NEAR(bar.fillAmount, m.fill, 0.01f);
     EXPECT_STREQ(ColourName(bar.color), "green");
     EXPECT_TRUE(bar.gameObject().activeSelf());
+    EXPECT_TRUE(ai.sleepParticles->activeSelf()) << "Zzz over the sleeper";
     EXPECT_FALSE(ai.readyToWork);
   }
   RunTo(lay + 15.1);
   EXPECT_EQ(ai.state, State::IDLE);
   EXPECT_TRUE(ai.readyToWork);
   EXPECT_FALSE(bar.gameObject().activeSelf());
+  EXPECT_FALSE(ai.sleepParticles->activeSelf()) << "awake";
   EXPECT_FALSE(ai.animator->GetBool("Laying"));
   EXPECT_TRUE(cellB().canOpen);
   EXPECT_TRUE(Get<PresetTween>("/CellB/Model/Door").IsPlaying("Open"));

@@ -15,6 +15,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/fx/particle_system.h"
 #include "platform/nav/nav_agent.h"
 #include "tests/game/game_fixture.h"
 
@@ -165,12 +166,21 @@ TEST_F(YardTest, AFightNobodyBreaksUpLastsForEver) {
   EXPECT_LT(glm::distance(At("/GymGuy"), At("/FightArea/Spot")), 0.5f) << "fights on the spot";
 }
 
-TEST_F(YardTest, TheFightClipPunchesWithBothEffects) {
+TEST_F(YardTest, EveryPunchPlaysBothEffectsAndTheyGoWithTheFight) {
   ASSERT_TRUE(FightNow("/Loner"));
   EXPECT_FALSE(Shown("/Loner/Punch0"));
   Run(0.6f);  // the event sits half a second into the clip
   EXPECT_TRUE(Shown("/Loner/Punch0"));
   EXPECT_TRUE(Shown("/Loner/Punch1"));
+  const auto& stars = *world().Find("/Loner/Punch0")->GetComponent<ParticleSystem>();
+  EXPECT_EQ(stars.particles().size(), 3u);
+  Run(0.5f);
+  EXPECT_EQ(stars.particles().size(), 0u) << "the burst is over before the next punch";
+  Run(0.5f);
+  EXPECT_EQ(stars.particles().size(), 3u) << "the next punch plays the shown effect again";
+  BreakUp("/Loner");
+  EXPECT_FALSE(Shown("/Loner/Punch0")) << "the fight is over, and so are its effects";
+  EXPECT_FALSE(Shown("/Loner/Punch1"));
 }
 
 // --- after the break-up ---
