@@ -110,6 +110,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   from.erase(std::find(from.begin(), from.end(), this));
   parent_ = parent;
   (parent != nullptr ? parent->children_ : world_->roots_).push_back(this);
+  transform_.ParentChanged();
 
   if (keepWorld) {
     transform_.SetPosition(pos);

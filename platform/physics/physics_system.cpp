@@ -116,8 +116,8 @@ void PhysicsSystem::GatherVolumes() {
   owners_.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const Collider& c = *colliders_[i];
-    shapes_[i] = c.ComputeWorldShape();
-    bounds_[i] = shapes_[i].Bounds();
+    shapes_[i] = &c.ComputeWorldShape();
+    bounds_[i] = c.WorldBounds();
     owners_[i] = c.attachedRigidBody();
   }
 }
@@ -129,7 +129,7 @@ void PhysicsSystem::FindOverlaps() {
     Collider* a = colliders_[p.a];
     Collider* b = colliders_[p.b];
     if (!Counts(*a, *b, owners_[p.a], owners_[p.b])) continue;
-    if (!ShapesOverlap(shapes_[p.a], shapes_[p.b])) continue;
+    if (!ShapesOverlap(*shapes_[p.a], *shapes_[p.b])) continue;
     if (a->id() > b->id()) std::swap(a, b);
     current_.push_back({PairKey(*a, *b), a, b});
   }

@@ -100,7 +100,7 @@ class PhysicsSystem final : public WorldSystem {
   std::vector<RigidBody*> bodies_;    // enabled; RigidBody::Handle::slot indexes it
 
   // Per step, parallel to colliders_.
-  std::vector<WorldShape> shapes_;
+  std::vector<const WorldShape*> shapes_;  // each collider's own, kept until it changes
   std::vector<Aabb> bounds_;
   std::vector<RigidBody*> owners_;
   std::vector<BroadPhase::Pair> candidates_;
