@@ -13,12 +13,14 @@
 //   OnDisable    when the component stops being active and enabled.
 //   OnDestroy    at the end of the frame in which the object was destroyed (if it ever woke).
 // Copying: components are copied with their copy constructor when a template is instantiated;
-// derive from ComponentT<YourType> to get the copy hook for free.
+// derive from ComponentT<YourType> to get the copy hook for free, and to have the world call only
+// the per-frame hooks the type overrides.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace cb {
 
@@ -29,6 +31,16 @@ class Collider;
 namespace detail {
 struct RefAccess;
 }
+
+// The per-frame hooks a component type overrides, so that the world calls only those that do
+// something: a bit set of these.
+enum ComponentHook : uint8_t {
+  kHookFixedUpdate = 1,
+  kHookUpdate = 2,
+  kHookLateUpdate = 4,
+  kHookTriggerStay = 8,
+  kAllHooks = 15,
+};
 
 class Component {
  public:
@@ -44,8 +56,8 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  // Enabled, on an object active in the hierarchy that is not being destroyed.
-  bool isActiveAndEnabled() const;
+  // Enabled, on an object active in the hierarchy that is not being destroyed (object.h).
+  inline bool isActiveAndEnabled() const;
   bool started() const { return started_; }
 
   template <class T>
@@ -58,6 +70,10 @@ class Component {
   // The registered type name (scene files and timelines use it).
   virtual std::string_view TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // Which of the per-frame hooks the type overrides (ComponentT works them out); a type
+  // that does not say is called for all of them.
+  virtual uint8_t OverriddenHooks() const { return kAllHooks; }
+  uint8_t hooks() const { return hooks_; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -78,6 +94,7 @@ class Component {
 
   GameObject* owner_ = nullptr;
   uint16_t index_ = 0;  // position on the owner
+  uint8_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -93,6 +110,17 @@ class ComponentT : public Base {
   std::string_view TypeName() const override { return Derived::kTypeName; }
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  uint8_t OverriddenHooks() const override {
+    // A hook nobody below Component overrides still names Component's own member.
+    using Plain = void (Component::*)();
+    using Zone = void (Component::*)(Collider&);
+    uint8_t hooks = 0;
+    if (!std::is_same_v<decltype(&Derived::FixedUpdate), Plain>) hooks |= kHookFixedUpdate;
+    if (!std::is_same_v<decltype(&Derived::Update), Plain>) hooks |= kHookUpdate;
+    if (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) hooks |= kHookLateUpdate;
+    if (!std::is_same_v<decltype(&Derived::OnTriggerStay), Zone>) hooks |= kHookTriggerStay;
+    return hooks;
   }
 };
 

@@ -76,10 +76,6 @@ World& Component::world() const {
   return owner_->world();
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -173,6 +169,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   assert(components_.size() < detail::kRefTransform && "too many components on one object");
   c->owner_ = this;
   c->index_ = static_cast<uint16_t>(components_.size());
+  c->hooks_ = c->OverriddenHooks();
+  hooks_ |= c->hooks_;
   Component& ref = *c;
   components_.push_back(std::move(c));
   world_->OnAttached(ref);

@@ -101,6 +101,9 @@ class GameObject {
   Component* GetComponentByName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // The per-frame hooks any of its components overrides (ComponentHook bits).
+  uint8_t hooks() const { return hooks_; }
+
   uint32_t slot() const { return slot_; }
   uint32_t generation() const { return generation_; }
 
@@ -127,7 +130,12 @@ class GameObject {
   uint32_t generation_ = 0;
   size_t ownedIndex_ = 0;
   bool removing_ = false;
+  uint8_t hooks_ = 0;
 };
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {
