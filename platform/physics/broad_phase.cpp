@@ -96,7 +96,9 @@ void BroadPhase::PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair
         if (!(ei.cell == ej.cell) || ei.box == ej.box) continue;  // a hash collision
         // Report from the lowest shared cell only, so a pair sharing several comes out once.
         const Cell first{std::max(ei.first.x, ej.first.x), std::max(ei.first.z, ej.first.z)};
-        if (!(first == ei.cell) || !boxes[ei.box].Overlaps(boxes[ej.box])) continue;
+        if (!(first == ei.cell) || !Wanted(ei.box, ej.box) ||
+            !boxes[ei.box].Overlaps(boxes[ej.box]))
+          continue;
         out.push_back({std::min(ei.box, ej.box), std::max(ei.box, ej.box)});
       }
     }
@@ -108,7 +110,8 @@ void BroadPhase::PairsOfLargeBoxes(const std::vector<Aabb>& boxes, std::vector<P
     for (uint32_t i = 0; i < boxes.size(); ++i) {
       if (i == big || ranges_[i].lo.x > ranges_[i].hi.x) continue;
       if (large_[i] != 0 && i < big) continue;  // a pair of large boxes is found from its first
-      if (boxes[big].Overlaps(boxes[i])) out.push_back({std::min(big, i), std::max(big, i)});
+      if (Wanted(big, i) && boxes[big].Overlaps(boxes[i]))
+        out.push_back({std::min(big, i), std::max(big, i)});
     }
   }
 }
@@ -119,6 +122,15 @@ void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, std::vector<Pair>& ou
   SortEntries();
   PairsInBuckets(boxes, out);
   PairsOfLargeBoxes(boxes, out);
+}
+
+void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, const std::vector<uint8_t>& kinds,
+                           uint8_t needed, std::vector<Pair>& out) {
+  assert(kinds.size() == boxes.size() && "one kind per box");
+  kinds_ = &kinds;
+  needed_ = needed;
+  FindPairs(boxes, out);
+  kinds_ = nullptr;
 }
 
 }  // namespace cb
