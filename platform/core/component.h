@@ -39,7 +39,9 @@ enum ComponentHook : uint8_t {
   kHookUpdate = 2,
   kHookLateUpdate = 4,
   kHookTriggerStay = 8,
-  kAllHooks = 15,
+  kHookTriggerEnter = 16,
+  kHookTriggerExit = 32,
+  kAllHooks = 63,
 };
 
 class Component {
@@ -120,6 +122,8 @@ class ComponentT : public Base {
     if (!std::is_same_v<decltype(&Derived::Update), Plain>) hooks |= kHookUpdate;
     if (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) hooks |= kHookLateUpdate;
     if (!std::is_same_v<decltype(&Derived::OnTriggerStay), Zone>) hooks |= kHookTriggerStay;
+    if (!std::is_same_v<decltype(&Derived::OnTriggerEnter), Zone>) hooks |= kHookTriggerEnter;
+    if (!std::is_same_v<decltype(&Derived::OnTriggerExit), Zone>) hooks |= kHookTriggerExit;
     return hooks;
   }
 };

@@ -88,11 +88,17 @@ void BroadPhase::SortEntries() {
 void BroadPhase::PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const {
   const uint32_t buckets = bucketMask_ + 1;
   for (uint32_t b = 0; b < buckets; ++b) {
+    const uint32_t start = bucketStart_[b];
     const uint32_t end = bucketStart_[b + 1];
-    for (uint32_t i = bucketStart_[b]; i < end; ++i) {
+    for (uint32_t i = start; i < end; ++i) {
       const Entry& ei = sorted_[i];
-      for (uint32_t j = i + 1; j < end; ++j) {
+      const bool anchoredI = anchor_ != 0 && Anchored(ei.box);
+      if (anchor_ != 0 && !anchoredI) continue;
+      // Without an anchor each pair is met from its earlier entry; with one, from its anchored
+      // entry, or from the earlier of two anchored ones.
+      for (uint32_t j = anchor_ != 0 ? start : i + 1; j < end; ++j) {
         const Entry& ej = sorted_[j];
+        if (anchor_ != 0 && (j == i || (j < i && Anchored(ej.box)))) continue;
         if (!(ei.cell == ej.cell) || ei.box == ej.box) continue;  // a hash collision
         // Report from the lowest shared cell only, so a pair sharing several comes out once.
         const Cell first{std::max(ei.first.x, ej.first.x), std::max(ei.first.z, ej.first.z)};
@@ -129,8 +135,20 @@ void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, const std::vector<uin
   assert(kinds.size() == boxes.size() && "one kind per box");
   kinds_ = &kinds;
   needed_ = needed;
+  anchor_ = 0;
+  size_t fewest = kinds.size() + 1;
+  for (uint8_t bit = 1; bit != 0 && bit <= needed; bit = static_cast<uint8_t>(bit << 1)) {
+    if (!(needed & bit)) continue;
+    const auto have = static_cast<size_t>(
+        std::count_if(kinds.begin(), kinds.end(), [&](uint8_t k) { return (k & bit) != 0; }));
+    if (have < fewest) {
+      fewest = have;
+      anchor_ = bit;
+    }
+  }
   FindPairs(boxes, out);
   kinds_ = nullptr;
+  anchor_ = 0;
 }
 
 }  // namespace cb

@@ -62,6 +62,7 @@ class BroadPhase {
   bool Wanted(uint32_t a, uint32_t b) const {
     return kinds_ == nullptr || (((*kinds_)[a] | (*kinds_)[b]) & needed_) == needed_;
   }
+  bool Anchored(uint32_t box) const { return ((*kinds_)[box] & anchor_) != 0; }
 
   float cellSize_ = kDefaultCellSize;
   std::vector<Range> ranges_;          // per box; lo.x > hi.x marks a box out of the grid
@@ -73,6 +74,9 @@ class BroadPhase {
   uint32_t bucketMask_ = 0;
   const std::vector<uint8_t>* kinds_ = nullptr;  // during FindPairs only
   uint8_t needed_ = 0;
+  // With kinds: the needed bit fewest boxes have. One side of every wanted pair has it, so a
+  // bucket is paired from its anchored entries only (0: every entry against every later one).
+  uint8_t anchor_ = 0;
 };
 
 }  // namespace cb

@@ -239,12 +239,16 @@ void PhysicsSystem::Deliver(const Event& e, bool sideA) {
   Collider& self = sideA ? *e.a : *e.b;
   Collider& other = sideA ? *e.b : *e.a;
   GameObject* bodyObject = sideA ? e.bodyA : e.bodyB;
+  const uint8_t hook = e.kind == EventKind::Enter  ? kHookTriggerEnter
+                       : e.kind == EventKind::Stay ? kHookTriggerStay
+                                                   : kHookTriggerExit;
   auto notify = [&](GameObject& object) {
+    if (!(object.hooks() & hook)) return;
     // By index: a handler may add components.
     for (size_t i = 0; i < object.components().size(); ++i) {
       if (!Live(e)) return;
       Component& c = *object.components()[i];
-      if (!c.started() || !c.isActiveAndEnabled()) continue;
+      if (!(c.hooks() & hook) || !c.started() || !c.isActiveAndEnabled()) continue;
       switch (e.kind) {
         case EventKind::Enter:
           c.OnTriggerEnter(other);
