@@ -1,11 +1,11 @@
 // The default level (scenes/prison.yaml) scaled up: at scale k it holds k times its two cells,
-// its three yard inmates and its three assistants (hired the way the upgrade desk hires them),
-// and 4k workers walking to and fro through the coal mine. The copies stand a little apart from
-// their originals, so the yard and the mine get crowded as k grows. The frame is measured after
-// five minutes of game time: the copies have long settled into their rounds, and the yard's first
-// two rounds of fights (at 120 s and 240 s, in which lists and the routine pool grow to the fights'
-// peak) are behind. us_per_frame at 16 should stay within ten times that at 1. allocs_per_frame
-// is 0.
+// its three yard inmates, its three assistants (hired the way the upgrade desk hires them) and
+// its two coal workers (one per face, walking to and fro between the face and its rest spot). The
+// copies stand a little apart from their originals, so the yard and the mine get crowded as k
+// grows. The frame is measured after five minutes of game time: the copies have long settled into
+// their rounds, and the yard's first two rounds of fights (at 120 s and 240 s, in which lists and
+// the routine pool grow to the fights' peak) are behind. us_per_frame at 16 should stay within ten
+// times that at 1. allocs_per_frame is 0.
 #include <benchmark/benchmark.h>
 
 #include <string_view>
@@ -62,13 +62,22 @@ void BM_ScaledLevelFrame(benchmark::State& state) {
     const glm::quat turn = original->transform().rotation();
     for (int n = 1; n < scale; ++n) world.Instantiate(*original, at + CopyOffset(n), turn, parent);
   }
+  // Workers: one per coal face and copy, walking between the face's work zone and its rest spot.
   const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
-  for (int n = 0; n < 4 * scale; ++n) {
-    const float x = -25.0f + 0.8f * static_cast<float>(n % 16);
-    const float z = 11.0f + 0.8f * static_cast<float>(n / 16);
-    GameObject& worker = world.Instantiate(*npcs.prisonerTemplate, {x, 0, z}, upright);
-    auto& pacer = worker.AddComponent<AgentPacer>();
-    pacer.ends = {glm::vec3(x, 0, z), glm::vec3(x + 6.0f, 0, z + 8.0f)};
+  for (int face = 0; face < 2; ++face) {
+    const GameObject* spot =
+        world.Find(face == 0 ? "/CoalMine/Face0/Spot" : "/CoalMine/Face1/Spot");
+    const GameObject* rest = world.Find(face == 0 ? "/CoalMine/Rest0" : "/CoalMine/Rest1");
+    if (spot == nullptr || rest == nullptr) {
+      state.SkipWithError("the level has no coal faces to work");
+      return;
+    }
+    for (int n = 0; n < scale; ++n) {
+      const glm::vec3 offset = n == 0 ? glm::vec3(0.0f) : CopyOffset(n);
+      const glm::vec3 from = rest->transform().position() + offset;
+      GameObject& worker = world.Instantiate(*npcs.prisonerTemplate, from, upright);
+      worker.AddComponent<AgentPacer>().ends = {spot->transform().position() + offset, from};
+    }
   }
   for (int i = 0; i < 60 * 300; ++i) world.Step(kFrameSeconds);
   MeasureFrames(state, world);
