@@ -64,6 +64,8 @@ void BroadPhase::FillEntries(const std::vector<Aabb>& boxes) {
       largeBoxes_.push_back(i);
       continue;
     }
+    // With an anchor, only anchored boxes go into the grid; the others look themselves up in it.
+    if (anchor_ != 0 && !Anchored(i)) continue;
     for (int32_t x = r.lo.x; x <= r.hi.x; ++x)
       for (int32_t z = r.lo.z; z <= r.hi.z; ++z) entries_.push_back({{x, z}, r.lo, i});
   }
@@ -88,17 +90,11 @@ void BroadPhase::SortEntries() {
 void BroadPhase::PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const {
   const uint32_t buckets = bucketMask_ + 1;
   for (uint32_t b = 0; b < buckets; ++b) {
-    const uint32_t start = bucketStart_[b];
     const uint32_t end = bucketStart_[b + 1];
-    for (uint32_t i = start; i < end; ++i) {
+    for (uint32_t i = bucketStart_[b]; i < end; ++i) {
       const Entry& ei = sorted_[i];
-      const bool anchoredI = anchor_ != 0 && Anchored(ei.box);
-      if (anchor_ != 0 && !anchoredI) continue;
-      // Without an anchor each pair is met from its earlier entry; with one, from its anchored
-      // entry, or from the earlier of two anchored ones.
-      for (uint32_t j = anchor_ != 0 ? start : i + 1; j < end; ++j) {
+      for (uint32_t j = i + 1; j < end; ++j) {
         const Entry& ej = sorted_[j];
-        if (anchor_ != 0 && (j == i || (j < i && Anchored(ej.box)))) continue;
         if (!(ei.cell == ej.cell) || ei.box == ej.box) continue;  // a hash collision
         // Report from the lowest shared cell only, so a pair sharing several comes out once.
         const Cell first{std::max(ei.first.x, ej.first.x), std::max(ei.first.z, ej.first.z)};
@@ -106,6 +102,26 @@ void BroadPhase::PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair
             !boxes[ei.box].Overlaps(boxes[ej.box]))
           continue;
         out.push_back({std::min(ei.box, ej.box), std::max(ei.box, ej.box)});
+      }
+    }
+  }
+}
+
+void BroadPhase::PairsWithTheGrid(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const {
+  for (uint32_t i = 0; i < boxes.size(); ++i) {
+    const Range& r = ranges_[i];
+    if (Anchored(i) || large_[i] != 0 || r.lo.x > r.hi.x) continue;
+    for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
+      for (int32_t z = r.lo.z; z <= r.hi.z; ++z) {
+        const uint32_t b = HashCell(x, z) & bucketMask_;
+        for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
+          const Entry& e = sorted_[k];
+          if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
+          // From the lowest shared cell only, as in the buckets.
+          if (std::max(r.lo.x, e.first.x) != x || std::max(r.lo.z, e.first.z) != z) continue;
+          if (!Wanted(i, e.box) || !boxes[i].Overlaps(boxes[e.box])) continue;
+          out.push_back({std::min(i, e.box), std::max(i, e.box)});
+        }
       }
     }
   }
@@ -127,6 +143,7 @@ void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, std::vector<Pair>& ou
   FillEntries(boxes);
   SortEntries();
   PairsInBuckets(boxes, out);
+  if (anchor_ != 0) PairsWithTheGrid(boxes, out);
   PairsOfLargeBoxes(boxes, out);
 }
 

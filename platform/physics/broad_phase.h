@@ -58,6 +58,7 @@ class BroadPhase {
   void FillEntries(const std::vector<Aabb>& boxes);
   void SortEntries();
   void PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
+  void PairsWithTheGrid(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
   void PairsOfLargeBoxes(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
   bool Wanted(uint32_t a, uint32_t b) const {
     return kinds_ == nullptr || (((*kinds_)[a] | (*kinds_)[b]) & needed_) == needed_;
@@ -74,8 +75,9 @@ class BroadPhase {
   uint32_t bucketMask_ = 0;
   const std::vector<uint8_t>* kinds_ = nullptr;  // during FindPairs only
   uint8_t needed_ = 0;
-  // With kinds: the needed bit fewest boxes have. One side of every wanted pair has it, so a
-  // bucket is paired from its anchored entries only (0: every entry against every later one).
+  // With kinds: the needed bit fewest boxes have. One side of every wanted pair has it, so only
+  // the anchored boxes go into the grid, and every other box looks up the cells it covers there
+  // (0: every box goes into the grid).
   uint8_t anchor_ = 0;
 };
 
