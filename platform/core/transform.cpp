@@ -77,9 +77,10 @@ const glm::mat4& Transform::localToWorld() const {
 
 void Transform::MarkStale() const {
   worldStale_ = true;
+  rotationStale_ = true;
   for (const GameObject* child : owner_->children()) {
     Transform& t = const_cast<GameObject*>(child)->transform();
-    if (t.worldStale_) continue;
+    if (t.worldStale_ && t.rotationStale_) continue;
     ++t.version_;
     t.MarkStale();
   }
@@ -105,8 +106,14 @@ void Transform::SetPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::rotation() const {
-  if (const Transform* p = parent()) return p->rotation() * localRotation_;
-  return localRotation_;
+  if (!rotationStale_) return worldRotation_;
+  if (const Transform* p = parent()) {
+    worldRotation_ = p->rotation() * localRotation_;
+  } else {
+    worldRotation_ = localRotation_;
+  }
+  rotationStale_ = false;
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& q) {

@@ -3,10 +3,11 @@
 // Axes: +X right, +Y up, +Z forward. A yaw of +90 degrees turns +Z towards +X, a pitch of +90
 // turns +Z towards -Y, a roll of +90 turns +X towards +Y. Euler angles are in degrees and apply
 // roll (Z) first, then pitch (X), then yaw (Y); read back they lie in [0, 360).
-// The local-to-world matrix is cached: a change of the local values (or of the parent) marks the
-// object and everything below it stale, and the next read rebuilds the stale chain from the top,
-// with the same arithmetic as building it afresh. version() counts those changes, so that
-// anything derived from the world placement (a collider's world shape) can tell it is stale.
+// The local-to-world matrix and the world rotation are cached: a change of the local values (or of
+// the parent) marks the object and everything below it stale, and the next read rebuilds the stale
+// chain from the top, with the same arithmetic as building it afresh. version() counts those
+// changes, so that anything derived from the world placement (a collider's world shape) can tell it
+// is stale.
 #pragma once
 
 #include <cstdint>
@@ -86,13 +87,15 @@ class Transform {
   // unless they already are (a stale object's children are always stale).
   void Changed() {
     ++version_;
-    if (!worldStale_) MarkStale();
+    if (!worldStale_ || !rotationStale_) MarkStale();
   }
   void MarkStale() const;
 
   GameObject* owner_;
   mutable glm::mat4 world_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool worldStale_ = true;
+  mutable bool rotationStale_ = true;
   uint64_t version_ = 1;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -139,12 +139,18 @@ TEST(Transform, TheKeptWorldMatrixFollowsEveryChangeAbove) {
   };
   for (const Case& c : cases) {
     (void)leaf.transform().localToWorld();  // the chain is kept now
+    (void)leaf.transform().rotation();
     const uint64_t before = leaf.transform().version();
     c.change();
     EXPECT_NE(leaf.transform().version(), before) << c.what;
     const glm::mat4 fresh = FreshLocalToWorld(leaf.transform());
     EXPECT_EQ(leaf.transform().localToWorld(), fresh) << c.what;
     ExpectNear(leaf.transform().position(), glm::vec3(fresh[3]));
+    const glm::quat turn = root.transform().localRotation() * middle.transform().localRotation() *
+                           leaf.transform().localRotation();
+    if (leaf.parent() == &middle && middle.parent() == &root) {
+      EXPECT_EQ(leaf.transform().rotation(), turn) << c.what;
+    }
   }
   // Reading changes nothing.
   const uint64_t settled = leaf.transform().version();
