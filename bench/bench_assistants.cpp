@@ -60,7 +60,7 @@ constexpr std::string_view kPrisonAsst = "/PrisonAsstGroup/PrisonAsst";
 // walks through the gate and back to its corner. False (the benchmark skipped) if the batch does
 // not come.
 bool HirePrisonAsstAndCallBus(benchmark::State& state, GameBenchWorld& fixture, int count) {
-  World& world = fixture.world;
+  World& world = fixture.world();
   game::NpcManager& npcs = *game::NpcManager::instance;
   world.Step(kFrameSeconds);
   npcs.HirePrisonerAsst();
@@ -85,7 +85,7 @@ void BM_PrisonAsstWaitingAtHome(benchmark::State& state) {
   if (!fixture.Loaded(state)) return;
   QuietLog quiet;
   if (!HirePrisonAsstAndCallBus(state, fixture, 4)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   game::NpcManager& npcs = *game::NpcManager::instance;
   npcs.prisoners.back()->assignedQueue = 99;  // its spot never says it has arrived
   StepFor(world, 20.0f);                      // the other three queue up
@@ -103,7 +103,7 @@ void BM_PrisonAsstLeadingABatch(benchmark::State& state) {
   GameBenchWorld fixture("prison_assistant.yaml", "cellblock-bench-prison-asst-lead.db");
   if (!fixture.Loaded(state)) return;
   QuietLog quiet;
-  World& world = fixture.world;
+  World& world = fixture.world();
   // Every cell full: the batch stays with the assistant and the choice is retried every second.
   for (const char* cell : {"/Cells/Cell0", "/Cells/Cell1", "/Cells/Cell2"})
     world.Find(cell)->GetComponent<game::CellInfo>()->isFull = true;
@@ -192,7 +192,7 @@ void BM_FightAsstWatchingFights(benchmark::State& state) {
   GameBenchWorld fixture("fight_assistant.yaml", "cellblock-bench-fight-asst.db");
   if (!fixture.Loaded(state)) return;
   QuietLog quiet;
-  World& world = fixture.world;
+  World& world = fixture.world();
   world.Step(kFrameSeconds);
   game::NpcManager::instance->HireFightAsst();
   auto& director = world.CreateObject("Director").AddComponent<FightDirector>();

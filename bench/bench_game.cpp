@@ -38,9 +38,9 @@ namespace {
 void BM_GuardFrame(benchmark::State& state) {
   GameBenchWorld fixture("level.yaml", "cellblock-bench.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   world.Find("/Stick")->GetComponent<Joystick>()->SetInput({0.3f, 0.4f});
-  fixture.input.SetPointerHeld(true);
+  fixture.input().SetPointerHeld(true);
   game::ObjectiveManager::instance->currentObjectiveIndex = 7;
   MeasureFrames(state, world);
 }
@@ -80,7 +80,7 @@ BENCHMARK(BM_SmallEffectsFrame)->Unit(benchmark::kMicrosecond);
 void BM_WorkersFrame(benchmark::State& state) {
   GameBenchWorld fixture("inmates.yaml", "cellblock-bench-inmates.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   game::NpcManager& npcs = *game::NpcManager::instance;
   npcs.workStamina = 1e6f;  // a period longer than any run
   npcs.prisonerTemplate->GetComponent<Animator>()->clips.clear();
@@ -148,7 +148,7 @@ BENCHMARK(BM_IdleBuyZonesFrame)->Unit(benchmark::kMicrosecond);
 void BM_YardFrame(benchmark::State& state) {
   GameBenchWorld fixture("yard.yaml", "cellblock-bench-yard.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   world.Step(kFrameSeconds);  // started: the timers are armed
   game::NpcPrisoner* fighters[] = {world.Find("/GymGuy")->GetComponent<game::NpcPrisoner>(),
                                    world.Find("/LunchGuy")->GetComponent<game::NpcPrisoner>(),
@@ -200,7 +200,7 @@ class WorkerRecycler : public ComponentT<WorkerRecycler> {
 void BM_DispatchFrame(benchmark::State& state) {
   GameBenchWorld fixture("jail.yaml", "cellblock-bench-jail.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   world.Step(kFrameSeconds);
   game::NpcManager& npcs = *game::NpcManager::instance;
   // Only the sending is measured: workers walk to the spots but never start work there.
@@ -251,7 +251,7 @@ class Circler : public ComponentT<Circler> {
 void BM_LeadingFrame(benchmark::State& state) {
   GameBenchWorld fixture("stack.yaml", "cellblock-bench-leading.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   game::NpcManager& npcs = *game::NpcManager::instance;
   game::PlayerController& guard = *game::PlayerController::instance;
   const GameObject& original = *world.Find("/Inmate0");

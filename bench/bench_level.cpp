@@ -14,7 +14,7 @@ namespace {
 void BM_LevelIdleFrame(benchmark::State& state) {
   GameBenchWorld fixture("../../../scenes/prison.yaml", "cellblock-bench-level.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   for (int i = 0; i < 60 * 150; ++i) world.Step(kFrameSeconds);
   MeasureFrames(state, world);
 }

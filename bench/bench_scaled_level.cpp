@@ -44,7 +44,7 @@ void BM_ScaledLevelFrame(benchmark::State& state) {
   GameBenchWorld fixture("../../../scenes/prison.yaml", "cellblock-bench-scaled-level.db");
   if (!fixture.Loaded(state)) return;
   QuietLog quiet;
-  World& world = fixture.world;
+  World& world = fixture.world();
   world.Step(kFrameSeconds);
   game::NpcManager& npcs = *game::NpcManager::instance;
   npcs.HirePrisonerAsst();

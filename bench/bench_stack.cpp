@@ -34,7 +34,7 @@ void BM_GuardAtRackFrame(benchmark::State& state) {
     SetLogSink(previous);
     return;
   }
-  World& world = fixture.world;
+  World& world = fixture.world();
   GameObject& guard = *world.Find("/Guard");
   guard.transform().SetPosition(world.Find("/Rack")->transform().position());
   for (int i = 0; i < 120; ++i) world.Step(kFrameSeconds);  // both items taken

@@ -18,7 +18,7 @@ namespace {
 void BM_StoneAsstPatrollingForStoneOffItsRoute(benchmark::State& state) {
   GameBenchWorld fixture("stone_collect.yaml", "cellblock-bench-stone-collect.db");
   if (!fixture.Loaded(state)) return;
-  World& world = fixture.world;
+  World& world = fixture.world();
   world.Find("/Work")->transform().SetPosition({8, 0, 12});
   world.Step(kFrameSeconds);
   game::NpcManager::instance->HireStoneCollectAsst();

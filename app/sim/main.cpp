@@ -5,10 +5,10 @@
 
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
-#include "platform/scene/scene.h"
-#ifdef CB_HAVE_GAME
 #include "game/game_types.h"
-#endif
+#include "game/state/prefs.h"
+#include "game/state/progress_summary.h"
+#include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
   cb::sim::SimOptions options;
@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   app.add_option("--until", options.until, "seconds of game time to run")->required();
   app.add_option("--seed", options.seed, "the world's random seed")->capture_default_str();
   app.add_option("--fps", options.fps, "frames per second of game time")->capture_default_str();
+  bool summary = false;
+  app.add_flag("--summary", summary,
+               "end with a few plain lines on the error stream: cash, purchases, objectives");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -29,10 +32,10 @@ int main(int argc, char** argv) {
   }
   options.registerTypes = [] {
     cb::RegisterBuiltinTypes();
-#ifdef CB_HAVE_GAME
     cb::game::RegisterGameTypes();
-#endif
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
+  if (summary) options.summary = &cb::game::ProgressSummary;
+  options.settingKinds = &cb::game::SaveKindOf;
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

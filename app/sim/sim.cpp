@@ -12,9 +12,7 @@
 #include "platform/meta/paths.h"
 #include "platform/scene/joystick.h"
 #include "platform/scene/scene.h"
-#include "platform/services/haptics.h"
-#include "platform/services/store_analytics.h"
-#include "platform/store/settings_store.h"
+#include "platform/session/game_session.h"
 
 namespace cb::sim {
 
@@ -53,7 +51,7 @@ class LogSinkScope {
 class Runner {
  public:
   Runner(const SimOptions& o, std::ostream& out, std::ostream& err)
-      : o_(o), out_(out), err_(err), log_(err, now_) {}
+      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed) {}
   int Run();
 
  private:
@@ -87,12 +85,7 @@ class Runner {
   Timeline timeline_;
   size_t next_ = 0;
   bool expectFailed_ = false;
-  std::optional<SettingsStore> store_;
-  LiveInput input_;
-  DesktopHaptics haptics_;
-  std::unique_ptr<StoreAnalytics> analytics_;
-  MaterialLibrary materials_;
-  std::unique_ptr<World> world_;
+  GameSession session_;
   std::unique_ptr<WalkDriver> walker_;  // set while a walk is in progress
   const Step* walkStep_ = nullptr;
   std::string walkObject_;  // its path, for reports after it is gone
@@ -113,50 +106,39 @@ int Runner::Run() {
     err_ << error << '\n';
     return kExitBadInput;
   }
-  StoreOpenResult opened = SettingsStore::Open(o_.save);
-  if (!opened) {
-    err_ << o_.save << ": " << opened.error.message << '\n';
+  if (!session_.OpenSave(o_.save, o_.settingKinds)) {
+    err_ << o_.save << ": " << session_.openError().message << '\n';
     return kExitBadInput;
   }
-  store_ = std::move(opened.store);
   if (!StartWorld()) return kExitBadInput;
   const uint64_t lastFrame = static_cast<uint64_t>(std::floor(o_.until * o_.fps + 1e-6));
   const float dt = 1.0f / static_cast<float>(o_.fps);
   for (;;) {
-    input_.BeginFrame();
+    session_.input().BeginFrame();
     if (const int status = RunDueSteps(); status >= 0) return status;
     if (frame_ >= lastFrame) break;
     SteerWalk();
-    FeedJoysticks(*world_, input_.Direction());
-    world_->Step(dt);
+    FeedJoysticks(session_.world(), session_.input().Direction());
+    session_.Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
+  if (!session_.store().Flush())
+    err_ << o_.save << ": " << session_.store().lastError().message << '\n';
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }
 
 bool Runner::StartWorld() {
-  world_ = std::make_unique<World>(o_.seed);
-  input_ = LiveInput();
-  analytics_ = std::make_unique<StoreAnalytics>(*store_);
-  world_->Provide<SettingsStore>(&*store_);
-  world_->Provide<Input>(&input_);
-  world_->Provide<Haptics>(&haptics_);
-  world_->Provide<Analytics>(analytics_.get());
-  const SceneLoad load = LoadSceneFile(*world_, materials_, o_.scene);
-  if (!load.ok()) {
-    err_ << load.Message();
-    world_.reset();
-    return false;
-  }
-  return true;
+  const SceneLoad load = session_.Start(o_.scene);
+  if (!load.ok()) err_ << load.Message();
+  return load.ok();
 }
 
 void Runner::CloseWorld() {
   EndWalk();
-  world_.reset();
-  analytics_.reset();
+  session_.CloseWorld();
 }
 
 int Runner::RunDueSteps() {
@@ -173,13 +155,13 @@ bool Runner::Apply(const Step& s) {
   switch (s.action) {
     case Action::Joystick:
       EndWalk();  // the scripted stick takes over
-      input_.SetJoystick(s.joystick.x, s.joystick.y);
+      session_.input().SetJoystick(s.joystick.x, s.joystick.y);
       return true;
     case Action::Pointer:
-      input_.SetPointerHeld(s.pointerDown);
+      session_.input().SetPointerHeld(s.pointerDown);
       return true;
     case Action::Key:
-      input_.PressKey(s.key);
+      session_.input().PressKey(s.key);
       return true;
     case Action::Teleport:
       return Teleport(s);
@@ -188,7 +170,8 @@ bool Runner::Apply(const Step& s) {
     case Action::Call:
       return Call(s);
     case Action::Set:
-      return WriteValue(*world_, *store_, s.paths[0], s.values[0], error) || Fail(s, error);
+      return WriteValue(session_.world(), session_.store(), s.paths[0], s.values[0], error) ||
+             Fail(s, error);
     case Action::Click:
       return Click(s);
     case Action::Dump:
@@ -217,7 +200,7 @@ bool Runner::Dump(const Step& s) {
   for (const ValuePath& p : s.paths) {
     meta::Value v;
     std::string error;
-    const ReadResult r = ReadValue(*world_, *store_, p, v, error);
+    const ReadResult r = ReadValue(session_.world(), session_.store(), p, v, error);
     if (r == ReadResult::Bad) return Fail(s, error);
     if (r == ReadResult::Missing) Logf("dump {}: {}", p.text, error);
     values.Set(p.text, std::move(v));
@@ -232,7 +215,7 @@ bool Runner::Expect(const Step& s) {
   for (size_t i = 0; i < s.paths.size(); ++i) {
     meta::Value got;
     std::string error;
-    const ReadResult r = ReadValue(*world_, *store_, s.paths[i], got, error);
+    const ReadResult r = ReadValue(session_.world(), session_.store(), s.paths[i], got, error);
     if (r == ReadResult::Bad) return Fail(s, error);
     if (Matches(s.values[i], got)) continue;
     expectFailed_ = true;
@@ -248,13 +231,14 @@ bool Runner::Expect(const Step& s) {
 bool Runner::Call(const Step& s) {
   meta::PathTarget t;
   std::string error;
-  if (!meta::FindPathTarget(*world_, s.object, s.component, t, error)) return Fail(s, error);
+  if (!meta::FindPathTarget(session_.world(), s.object, s.component, t, error))
+    return Fail(s, error);
   // Nothing under the template library has woken, and the engine expects no call to run there.
   if (t.object->isTemplate())
     return Fail(
         s, t.object->path() + " is a template; templates never run, so there is nothing to call");
   if (const meta::MethodInfo* m = t.type->FindMethod(s.method)) {
-    meta::WorldResolver resolver(*world_, t.object);
+    meta::WorldResolver resolver(session_.world(), t.object);
     meta::Value result;
     meta::Error e;
     if (!m->invoke(t.instance, s.args, resolver, result, e))
@@ -269,14 +253,14 @@ bool Runner::Call(const Step& s) {
 
 bool Runner::Click(const Step& s) {
   std::string error;
-  GameObject* o = meta::FindByPath(*world_, s.object, nullptr, error);
+  GameObject* o = meta::FindByPath(session_.world(), s.object, nullptr, error);
   if (o == nullptr) return Fail(s, error);
   const meta::TypeInfo* button = meta::FindType("Button");
   const meta::MethodInfo* click = button != nullptr ? button->FindMethod("Click") : nullptr;
   void* instance = button != nullptr ? button->InstanceOn(*o) : nullptr;
   if (click == nullptr) return Fail(s, "click needs a registered Button with a Click method");
   if (instance == nullptr) return Fail(s, o->path() + " has no Button");
-  meta::WorldResolver resolver(*world_, o);
+  meta::WorldResolver resolver(session_.world(), o);
   meta::Value result;
   meta::Error e;
   return click->invoke(instance, {}, resolver, result, e) || Fail(s, e.Describe());
@@ -284,11 +268,11 @@ bool Runner::Click(const Step& s) {
 
 bool Runner::Teleport(const Step& s) {
   std::string error;
-  GameObject* o = meta::FindByPath(*world_, s.object, nullptr, error);
+  GameObject* o = meta::FindByPath(session_.world(), s.object, nullptr, error);
   if (o == nullptr) return Fail(s, error);
   glm::vec3 to = s.toPoint;
   if (s.toIsPath) {
-    const GameObject* target = meta::FindByPath(*world_, s.toPath, nullptr, error);
+    const GameObject* target = meta::FindByPath(session_.world(), s.toPath, nullptr, error);
     if (target == nullptr) return Fail(s, error);
     to = target->transform().position();
   }
@@ -298,11 +282,11 @@ bool Runner::Teleport(const Step& s) {
 
 bool Runner::Walk(const Step& s) {
   std::string error;
-  GameObject* o = meta::FindByPath(*world_, s.object, nullptr, error);
+  GameObject* o = meta::FindByPath(session_.world(), s.object, nullptr, error);
   if (o == nullptr) return Fail(s, error);
   walkTo_ = s.toPoint;
   if (s.toIsPath) {
-    const GameObject* target = meta::FindByPath(*world_, s.toPath, nullptr, error);
+    const GameObject* target = meta::FindByPath(session_.world(), s.toPath, nullptr, error);
     if (target == nullptr) return Fail(s, error);
     walkTo_ = target->transform().position();
   }
@@ -323,12 +307,13 @@ void Runner::SteerWalk() {
   if (walker_ == nullptr) return;
   GameObject* o = walking_.Get();
   std::string why;
-  const WalkState state =
-      o != nullptr ? walker_->Steer(*world_, *o, walkTo_, input_, why) : WalkState::Failed;
+  const WalkState state = o != nullptr
+                              ? walker_->Steer(session_.world(), *o, walkTo_, session_.input(), why)
+                              : WalkState::Failed;
   if (state == WalkState::Walking) return;
   if (o == nullptr) why = walkObject_ + " was destroyed during the walk";
   if (state == WalkState::Failed) WalkFailed(why, o);
-  input_.SetJoystick(0, 0);
+  session_.input().SetJoystick(0, 0);
   EndWalk();
 }
 

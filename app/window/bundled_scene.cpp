@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "app/window/window_app.h"
@@ -14,6 +15,19 @@ std::string FindBundledScene(const std::vector<std::string>& roots) {
     }
   }
   return {};
+}
+
+glm::ivec2 PortraitWindowSize(glm::ivec2 usable, int width, int height) {
+  constexpr float kAspect = 9.0f / 16.0f;  // width / height
+  if (width > 0 && height > 0) return {width, height};
+  if (width > 0) return {width, static_cast<int>(static_cast<float>(width) / kAspect + 0.5f)};
+  if (height > 0) return {static_cast<int>(static_cast<float>(height) * kAspect + 0.5f), height};
+  if (usable.x <= 0 || usable.y <= 0) return {540, 960};
+  float h = 0.9f * static_cast<float>(usable.y);
+  if (h * kAspect > 0.9f * static_cast<float>(usable.x))
+    h = 0.9f * static_cast<float>(usable.x) / kAspect;
+  h = std::max(h, 480.0f);
+  return {static_cast<int>(h * kAspect + 0.5f), static_cast<int>(h + 0.5f)};
 }
 
 }  // namespace cb::window

@@ -5,18 +5,22 @@
 #include <CLI/CLI.hpp>
 
 #include "app/window/window_app.h"
-#include "platform/scene/scene.h"
-#ifdef CB_HAVE_GAME
 #include "game/game_types.h"
-#endif
+#include "game/state/prefs.h"
+#include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
   cb::window::WindowOptions options;
   CLI::App app{"Plays the game in a window."};
   app.add_option("--scene", options.scene, "the scene file (YAML); default: the bundled level");
   app.add_option("--save", options.save, "the save file; default: the user's data directory");
-  app.add_option("--width", options.width, "window width [px]")->check(CLI::Range(64, 16384));
-  app.add_option("--height", options.height, "window height [px]")->check(CLI::Range(64, 16384));
+  app.add_option("--width", options.width, "window width [px]; default: fit the screen")
+      ->check(CLI::Range(64, 16384));
+  app.add_option("--height", options.height, "window height [px]; default: fit the screen")
+      ->check(CLI::Range(64, 16384));
+  app.add_flag("--fullscreen", options.fullScreen, "start full screen (F11 toggles)");
+  app.add_flag("--new-game", options.newGame,
+               "start a new game; the old save is kept beside it as a dated backup");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -31,8 +35,7 @@ int main(int argc, char** argv) {
         cb::window::FindBundledScene({std::filesystem::current_path(ec).string(), CB_SOURCE_TREE});
   }
   cb::RegisterBuiltinTypes();
-#ifdef CB_HAVE_GAME
   cb::game::RegisterGameTypes();
-#endif
+  options.settingKinds = &cb::game::SaveKindOf;
   return cb::window::RunWindow(options);
 }

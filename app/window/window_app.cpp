@@ -20,10 +20,8 @@
 #include "platform/core/log.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
-#include "platform/services/haptics.h"
-#include "platform/services/store_analytics.h"
+#include "platform/session/game_session.h"
 #include "platform/store/data_path.h"
-#include "platform/store/settings_store.h"
 
 namespace cb::window {
 
@@ -64,6 +62,12 @@ struct SdlWindow {
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_Quit();
   }
+  // Between a window and the whole screen (F11).
+  void ToggleFullScreen() const {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      Logf("window: cannot switch full screen: {}", SDL_GetError());
+  }
   bool Open(const WindowOptions& o) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     // With no display SDL may fall back to drawing nowhere; a game nobody can see or quit must
@@ -79,9 +83,13 @@ struct SdlWindow {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    window = SDL_CreateWindow("Cellblock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                              o.height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const glm::ivec2 size = PortraitWindowSize({usable.w, usable.h}, o.width, o.height);
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("Cellblock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                              size.y, flags);
     if (window == nullptr) return false;
     context = SDL_GL_CreateContext(window);
     if (context == nullptr) return false;
@@ -110,12 +118,7 @@ class App {
   void Pace(uint64_t start, double frequency) const;
 
   const WindowOptions& o_;
-  std::optional<SettingsStore> store_;
-  LiveInput input_;
-  DesktopHaptics haptics_;
-  std::unique_ptr<StoreAnalytics> analytics_;
-  MaterialLibrary materials_;
-  std::unique_ptr<World> world_;
+  GameSession session_;
   SdlWindow sdl_;
   std::unique_ptr<GlRenderer> renderer_;
   FontAtlas font_;
@@ -142,27 +145,29 @@ bool App::OpenStore() {
     std::cerr << "cellblock: " << error << '\n';
     return false;
   }
-  StoreOpenResult opened = SettingsStore::Open(path);
-  if (!opened) {
-    std::cerr << path << ": " << opened.error.message << '\n';
+  if (o_.newGame) {
+    std::string backup, error;
+    if (!BackUpSave(path, backup, error)) {
+      std::cerr << "cellblock: " << error << '\n';
+      return false;
+    }
+    if (!backup.empty())
+      std::cerr << "cellblock: a new game; the old save is kept as " << backup << '\n';
+  }
+  if (!session_.OpenSave(path, o_.settingKinds)) {
+    std::cerr << path << ": " << session_.openError().message << '\n';
+    // Started from a desktop, nobody reads the error stream: say it on screen too.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cellblock",
+                             session_.openError().message.c_str(), nullptr);
     return false;
   }
-  store_ = std::move(opened.store);
   return true;
 }
 
 bool App::LoadWorld() {
-  world_ = std::make_unique<World>();
-  analytics_ = std::make_unique<StoreAnalytics>(*store_);
-  world_->Provide<SettingsStore>(&*store_);
-  world_->Provide<Input>(&input_);
-  world_->Provide<Haptics>(&haptics_);
-  world_->Provide<Analytics>(analytics_.get());
-  const SceneLoad load = LoadSceneFile(*world_, materials_, o_.scene);
-  if (load.ok()) return true;
-  std::cerr << load.Message();
-  world_.reset();
-  return false;
+  const SceneLoad load = session_.Start(o_.scene);
+  if (!load.ok()) std::cerr << load.Message();
+  return load.ok();
 }
 
 void App::LoadFont() {
@@ -177,13 +182,14 @@ void App::LoadFont() {
 
 int App::Run() {
   if (o_.scene.empty()) {
-    std::cerr << "cellblock: no scene given and no bundled level found (scenes/demo.yaml)\n";
+    std::cerr << "cellblock: no scene given and no bundled level found (scenes/prison.yaml or "
+                 "scenes/demo.yaml, from the current folder or the source tree); give --scene\n";
     return kExitBadInput;
   }
   if (!OpenStore() || !LoadWorld()) return kExitBadInput;
   if (!sdl_.Open(o_)) {
     std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
-    world_.reset();
+    session_.Close();
     return kExitFailed;
   }
   LoadFont();
@@ -191,7 +197,7 @@ int App::Run() {
   if (std::string error; !renderer_->Init(font_, error)) {
     std::cerr << "cellblock: " << error << '\n';
     renderer_.reset();
-    world_.reset();
+    session_.Close();
     return kExitFailed;
   }
   uint64_t last = SDL_GetPerformanceCounter();
@@ -208,16 +214,17 @@ int App::Run() {
   }
   // The world goes first: its components' OnDestroy may still write to the store.
   renderer_.reset();
-  world_.reset();
-  analytics_.reset();
-  store_.reset();
+  session_.CloseWorld();
+  if (!session_.store().Flush())
+    std::cerr << session_.store().path() << ": " << session_.store().lastError().message << '\n';
+  session_.Close();
   return kExitOk;
 }
 
 void App::Frame() {
-  input_.BeginFrame();
-  controls_.Feed(input_, *world_);
-  world_->Step(clock_.step());
+  session_.input().BeginFrame();
+  controls_.Feed(session_.input(), session_.world());
+  session_.Step(clock_.step());
   controls_.FrameDone();
 }
 
@@ -241,6 +248,10 @@ void App::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
       if (e.key.repeat != 0) break;
+      if (e.key.keysym.sym == SDLK_F11) {
+        sdl_.ToggleFullScreen();
+        break;
+      }
       if (auto key = KeyOf(e.key.keysym.sym)) controls_.KeyDown(*key);
       break;
     case SDL_KEYUP:
@@ -292,17 +303,17 @@ void App::Draw() {
   const glm::vec2 size(drawable_);
   renderer_->BeginFrame(drawable_);
   glm::mat4 viewProjection(1.0f);
-  const Camera* camera = Camera::Current(*world_);
+  const Camera* camera = Camera::Current(session_.world());
   if (camera != nullptr) {
     const Transform& t = camera->transform();
     viewProjection = ProjectionMatrix(camera->fieldOfView, size.x / size.y) *
                      ViewMatrix(t.position(), t.rotation());
-    renderer_->DrawScene(*world_, viewProjection);
+    renderer_->DrawScene(session_.world(), viewProjection);
   } else if (!warnedNoCamera_) {
     warnedNoCamera_ = true;
     Log("window: no camera is shown; only the HUD is drawn");
   }
-  hud_.Build(*world_, size, camera != nullptr ? &viewProjection : nullptr);
+  hud_.Build(session_.world(), size, camera != nullptr ? &viewProjection : nullptr);
   batch_.Build(hud_, font_, controls_);
   renderer_->DrawHud(batch_.vertices(), drawable_);
   SDL_GL_SwapWindow(sdl_.window);

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
+#include "platform/store/stored_value.h"
+
 namespace cb::window {
 
 inline constexpr int kExitOk = 0;
@@ -18,12 +22,22 @@ inline constexpr int kExitFailed = 1;    // no window or GL context could be had
 inline constexpr int kExitBadInput = 2;  // scene or save file refused
 
 struct WindowOptions {
-  std::string scene;  // empty: the bundled level
-  std::string save;   // empty: the default save path
-  int width = 540;    // [px]
-  int height = 960;   // [px]
-  int rate = 60;      // game frames per second
+  std::string scene;        // empty: the bundled level
+  std::string save;         // empty: the default save path
+  int width = 0;            // [px]; 0: fit the screen in portrait (see PortraitWindowSize)
+  int height = 0;           // [px]; 0: as width does
+  int rate = 60;            // game frames per second
+  bool fullScreen = false;  // start full screen (F11 toggles)
+  bool newGame = false;     // move the save aside (BackUpSave) and start from the beginning
+  // The kind each key of the save holds (see SettingsStore::Open); none: any.
+  SettingKindRule settingKinds = nullptr;
 };
+
+// The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window
+// 90% of the usable height (narrowed to 90% of the width on a tall, narrow screen), never under
+// 270x480. An unknown screen (zero or negative) gives 540x960. A given width or height wins; the
+// other follows the 9:16 shape when left 0.
+glm::ivec2 PortraitWindowSize(glm::ivec2 usable, int width, int height);
 
 // The bundled level: scenes/prison.yaml if any root has it, else scenes/demo.yaml, trying the
 // roots in order; empty when neither exists.

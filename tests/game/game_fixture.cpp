@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/core/object.h"
 #include "tests/support/test_support.h"
 
@@ -30,24 +31,14 @@ ScratchDir::~ScratchDir() {
 GameTest::GameTest() {
   RegisterBuiltinTypes();
   game::RegisterGameTypes();
-  StoreOpenResult opened = SettingsStore::Open(dir_.File("save.db"));
-  if (!opened) ADD_FAILURE() << opened.error.message;
-  store_ = std::move(opened.store);
+  if (!session_.OpenSave(dir_.File("save.db"), &game::SaveKindOf))
+    ADD_FAILURE() << session_.openError().message;
+  session_.UseHaptics(&haptics);
+  session_.UseAnalytics(&analytics);
 }
 
 GameTest::~GameTest() {
-  world_.reset();
-}
-
-SceneLoad GameTest::StartWorld() {
-  world_ = std::make_unique<World>();
-  world_->Provide<SettingsStore>(&*store_);
-  world_->Provide<Haptics>(&haptics);
-  world_->Provide<Analytics>(&analytics);
-  world_->Provide<Input>(&input);
-  const std::string path =
-      std::filesystem::path(scene_).is_absolute() ? scene_ : GameFixturePath("scenes/" + scene_);
-  return LoadSceneFile(*world_, materials_, path);
+  session_.Close();
 }
 
 void GameTest::Load(std::string_view name) {
@@ -56,21 +47,21 @@ void GameTest::Load(std::string_view name) {
 }
 
 SceneLoad GameTest::TryLoad(std::string_view name) {
-  scene_ = std::string(name);
-  return StartWorld();
+  const std::string scene(name);
+  return session_.Start(
+      std::filesystem::path(scene).is_absolute() ? scene : GameFixturePath("scenes/" + scene));
 }
 
 void GameTest::Restart() {
-  world_.reset();
-  const SceneLoad load = StartWorld();
+  const SceneLoad load = session_.Restart();
   ASSERT_TRUE(load.ok()) << load.Message();
 }
 
 GameObject& GameTest::Object(std::string_view path) {
-  GameObject* o = world_->Find(path);
+  GameObject* o = world().Find(path);
   if (o == nullptr) {
     ADD_FAILURE() << "no object " << path;
-    return world_->CreateObject("missing");
+    return world().CreateObject("missing");
   }
   return *o;
 }
@@ -80,17 +71,17 @@ void GameTest::MarkAnnounced(int objective) {
 }
 
 void GameTest::Run(float seconds) {
-  StepSeconds(*world_, seconds);
+  StepSeconds(world(), seconds);
 }
 
 void GameTest::MoveGuardTo(std::string_view path) {
   Object("/Guard").transform().SetPosition(Object(path).transform().position());
-  StepFrames(*world_, 2);
+  StepFrames(world(), 2);
 }
 
 void GameTest::MoveGuardHome() {
   Object("/Guard").transform().SetPosition(glm::vec3(0.0f));
-  StepFrames(*world_, 2);
+  StepFrames(world(), 2);
 }
 
 }  // namespace cb::test

@@ -1,7 +1,7 @@
 // The world the game tests run in: the level fixture (scenes/level.yaml) loaded into a headless
-// world with every service the runner provides (a settings store on a fresh file, recording
-// haptics and analytics, live input), and helpers to walk the guard in and out of zones on game
-// time. The test support pins the number locale to the classic one, so "n0" groups as English.
+// game session on a fresh save with the recording forms of haptics and analytics, and helpers to
+// walk the guard in and out of zones on game time. The test support pins the number locale to the
+// classic one, so "n0" groups as English.
 #pragma once
 
 #include <filesystem>
@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
-#include "platform/meta/material.h"
 #include "platform/scene/scene.h"
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
+#include "platform/session/game_session.h"
 #include "platform/store/settings_store.h"
 
 namespace cb::test {
@@ -51,8 +51,8 @@ class GameTest : public ::testing::Test {
   // Closes the game and starts it again on the same store, as the runner's restart does.
   void Restart();
 
-  World& world() { return *world_; }
-  SettingsStore& store() { return *store_; }
+  World& world() { return session_.world(); }
+  SettingsStore& store() { return session_.store(); }
   GameObject& Object(std::string_view path);
   template <class T>
   T& Get(std::string_view path) {
@@ -84,16 +84,14 @@ class GameTest : public ::testing::Test {
 
   RecordingHaptics haptics;
   RecordingAnalytics analytics;
-  LiveInput input;
 
  private:
-  SceneLoad StartWorld();
-
   ScratchDir dir_;
-  std::optional<SettingsStore> store_;
-  MaterialLibrary materials_;
-  std::unique_ptr<World> world_;
-  std::string scene_;
+  GameSession session_;
+
+ public:
+  // The session's live input: what the player does this frame (cleared at every game start).
+  LiveInput& input = session_.input();
 };
 
 }  // namespace cb::test

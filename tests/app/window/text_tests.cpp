@@ -189,5 +189,27 @@ TEST(BundledScene, PrefersThePrisonOverTheDemoInAnyRoot) {
             (second / "scenes/prison.yaml").string());
 }
 
+TEST(WindowSize, OpensPortraitToFitTheScreenUnlessAskedOtherwise) {
+  struct Case {
+    glm::ivec2 usable;
+    int width, height;
+    glm::ivec2 expected;
+  };
+  const Case cases[] = {
+      {{1920, 1050}, 0, 0, {532, 945}},     // a landscape monitor: 90% of its height
+      {{800, 2000}, 0, 0, {720, 1280}},     // tall and narrow: 90% of its width
+      {{300, 300}, 0, 0, {270, 480}},       // tiny: never under 270x480
+      {{0, 0}, 0, 0, {540, 960}},           // unknown screen
+      {{1920, 1050}, 720, 0, {720, 1280}},  // a width alone keeps the shape
+      {{1920, 1050}, 0, 640, {360, 640}},
+      {{1920, 1050}, 500, 500, {500, 500}},  // both given: as given
+  };
+  for (const Case& c : cases) {
+    const glm::ivec2 got = PortraitWindowSize(c.usable, c.width, c.height);
+    EXPECT_EQ(got, c.expected) << c.usable.x << "x" << c.usable.y << " asked " << c.width << "x"
+                               << c.height << " got " << got.x << "x" << got.y;
+  }
+}
+
 }  // namespace
 }  // namespace cb::window
