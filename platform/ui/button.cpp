@@ -3,11 +3,13 @@
 #include "platform/core/log.h"
 #include "platform/core/methods.h"
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 
 namespace cb {
 
 bool Button::Click() {
   if (!clickable()) return false;
+  if (ClickListener* listener = world().Find<ClickListener>()) listener->Clicked(*this);
   GameObject* target = onClick.target.Get();
   if (target == nullptr || target->destroyed()) {
     Logf("{}: Button's click target is gone", gameObject().path());
