@@ -79,6 +79,7 @@ World& Component::world() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  ++detail::g_structureEpoch;
   if (!awoken_) return;
   if (enabled) {
     owner_->world().EnableIfActive(*this);
@@ -105,6 +106,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   auto& from = parent_ != nullptr ? parent_->children_ : world_->roots_;
   from.erase(std::find(from.begin(), from.end(), this));
   parent_ = parent;
+  ++detail::g_structureEpoch;
   (parent != nullptr ? parent->children_ : world_->roots_).push_back(this);
   transform_.ParentChanged();
 
@@ -173,6 +175,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   hooks_ |= c->hooks_;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ++detail::g_structureEpoch;
   world_->OnAttached(ref);
   return ref;
 }

@@ -21,6 +21,12 @@ namespace cb {
 
 class World;
 
+namespace detail {
+// Moves on whenever any object's parent or components, or any component's enabled flag, change
+// (process-wide, like the slot table): what is derived from them may be kept until it moves.
+inline uint64_t g_structureEpoch = 1;
+}  // namespace detail
+
 class GameObject {
  public:
   GameObject(const GameObject&) = delete;

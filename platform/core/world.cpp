@@ -406,6 +406,7 @@ void World::RemoveObject(GameObject& o) {
   if (auto it = std::find(siblings.begin(), siblings.end(), &o); it != siblings.end())
     siblings.erase(it);
   for (GameObject* child : o.children_) child->parent_ = nullptr;  // already removed (deeper)
+  ++detail::g_structureEpoch;
   const size_t index = o.ownedIndex_;
   if (index != owned_.size() - 1) {
     owned_[index] = std::move(owned_.back());

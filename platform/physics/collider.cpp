@@ -88,14 +88,19 @@ WorldShape Collider::Compute() const {
 }
 
 RigidBody* Collider::attachedRigidBody() const {
+  if (bodyCache_.epoch == detail::g_structureEpoch) return bodyCache_.body;
+  bodyCache_.epoch = detail::g_structureEpoch;
+  bodyCache_.body = nullptr;
   // By type name rather than dynamic_cast: this runs for every collider every step.
-  for (const GameObject* o = &gameObject(); o != nullptr; o = o->parent()) {
+  for (const GameObject* o = &gameObject(); o != nullptr && bodyCache_.body == nullptr;
+       o = o->parent()) {
     for (const auto& c : o->components()) {
       if (c->TypeName() != RigidBody::kTypeName || !c->enabled()) continue;
-      return static_cast<RigidBody*>(c.get());
+      bodyCache_.body = static_cast<RigidBody*>(c.get());
+      break;
     }
   }
-  return nullptr;
+  return bodyCache_.body;
 }
 
 void Collider::Start() {

@@ -43,7 +43,8 @@ class Collider final : public ComponentT<Collider> {
     return cache_.bounds;
   }
   // The active and enabled RigidBody on this object or its nearest parent that has one, else
-  // nullptr. A disabled RigidBody counts as absent.
+  // nullptr. A disabled RigidBody counts as absent. Kept until an object's parent or components,
+  // or a component's enabled flag, change anywhere.
   RigidBody* attachedRigidBody() const;
   // Taking part in zone events right now (registered with the physics system).
   bool participating() const { return handle_.proxy >= 0; }
@@ -84,6 +85,15 @@ class Collider final : public ComponentT<Collider> {
   bool CacheFits() const;
   WorldShape Compute() const;
   mutable ShapeCache cache_;
+  // The body last found, and the structure epoch it was found at (0: none yet).
+  struct BodyCache {
+    BodyCache() = default;
+    BodyCache(const BodyCache&) {}
+    BodyCache& operator=(const BodyCache&) = delete;
+    uint64_t epoch = 0;
+    RigidBody* body = nullptr;
+  };
+  mutable BodyCache bodyCache_;
 };
 
 }  // namespace cb
