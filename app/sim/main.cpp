@@ -1,8 +1,10 @@
 // cellblock-sim: the headless runner (see sim.h for what it does).
 #include <iostream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
+#include "app/sim/autopilot.h"
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
 #include "game/game_types.h"
@@ -18,6 +20,12 @@ int main(int argc, char** argv) {
   app.add_option("--save", options.save, "the settings store (created if absent)");
   app.add_option("--timeline", options.timeline, "the timeline file (YAML)");
   app.add_option("--until", options.until, "seconds of game time to run");
+  bool autopilot = false;
+  cb::sim::AutopilotOptions pilot;
+  CLI::Option* pilotFlag =
+      app.add_flag("--autopilot", autopilot, "a player bot plays the level (see autopilot.h)");
+  app.add_option("--report", pilot.reportDir, "with --autopilot: the balance report's directory")
+      ->needs(pilotFlag);
   app.add_option("--seed", options.seed, "the world's random seed")->capture_default_str();
   app.add_option("--fps", options.fps, "frames per second of game time")->capture_default_str();
   app.add_option("--record", options.record, "write a recording of the run to this file");
@@ -41,7 +49,8 @@ int main(int argc, char** argv) {
   }
   if (options.replay.empty()) {
     for (const char* name : {"--scene", "--save", "--timeline", "--until"}) {
-      if (app.count(name) == 0) {
+      // The autopilot plays without a timeline.
+      if (app.count(name) == 0 && !(autopilot && std::string_view(name) == "--timeline")) {
         std::cerr << "cellblock-sim: " << name << " is required (unless --replay)\n";
         return cb::sim::kExitBadInput;
       }
@@ -61,5 +70,9 @@ int main(int argc, char** argv) {
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
   if (summary) options.summary = &cb::game::ProgressSummary;
   options.settingKinds = &cb::game::SaveKindOf;
+  if (autopilot) {
+    pilot.level = options.scene;
+    options.pilot = [pilot] { return cb::sim::MakeAutopilot(pilot); };
+  }
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

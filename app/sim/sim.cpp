@@ -99,6 +99,7 @@ class Runner {
   size_t next_ = 0;
   bool expectFailed_ = false;
   GameSession session_;
+  std::unique_ptr<Pilot> pilot_;
   std::unique_ptr<WalkDriver> walker_;  // set while a walk is in progress
   const Step* walkStep_ = nullptr;
   std::string walkObject_;  // its path, for reports after it is gone
@@ -119,8 +120,7 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if ((replay_ == nullptr || !o_.timeline.empty()) &&
-      !LoadTimelineFile(o_.timeline, timeline_, error)) {
+  if (!o_.timeline.empty() && !LoadTimelineFile(o_.timeline, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -137,6 +137,7 @@ int Runner::Run() {
   hashes_ = std::make_unique<HashLines>(o_.hashEvery, o_.fps, out_, &recorder_);
   if (replay_ != nullptr) replayed_ = std::make_unique<Replayed>(*this);
   if (!StartWorld()) return kExitBadInput;
+  if (o_.pilot) pilot_ = o_.pilot();
   const uint64_t lastFrame = static_cast<uint64_t>(std::floor(o_.until * o_.fps + 1e-6));
   const float dt = 1.0f / static_cast<float>(o_.fps);
   for (;;) {
@@ -153,12 +154,15 @@ int Runner::Run() {
     if (!more || frame_ >= lastFrame) break;
     if (replay_ != nullptr) ApplyInput(recorded, session_.input());
     SteerWalk();
+    if (pilot_ != nullptr) pilot_->Frame(session_.world(), session_.input(), now_);
     recorder_.Frame(session_.input().state());
     FeedJoysticks(session_.world(), session_.input().Direction());
     session_.Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
   }
+  if (pilot_ != nullptr && !pilot_->Finish(session_.world(), now_, err_)) expectFailed_ = true;
+  if (o_.atEnd) o_.atEnd(session_.world());
   if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   if (!session_.store().Flush())
@@ -181,8 +185,12 @@ void Runner::Replayed::ScriptStep(std::string_view text) {
 
 bool Runner::StartWorld() {
   const SceneLoad load = session_.Start(o_.scene);
-  if (!load.ok()) err_ << load.Message();
-  return load.ok();
+  if (!load.ok()) {
+    err_ << load.Message();
+    return false;
+  }
+  if (o_.afterLoad) o_.afterLoad(session_.world());
+  return true;
 }
 
 void Runner::CloseWorld() {

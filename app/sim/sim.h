@@ -53,10 +53,20 @@ class WalkDriver {
                           std::string& why) = 0;
 };
 
+// Plays the game in the player's place (the autopilot): called before every frame with the input
+// to set, and once when the run ends. Without a timeline the run is the pilot's alone.
+class Pilot {
+ public:
+  virtual ~Pilot() = default;
+  virtual void Frame(World& world, LiveInput& input, double now) = 0;
+  // The world is still open; false (with a message on `err`) when its report could not be written.
+  virtual bool Finish(World& world, double now, std::ostream& err) = 0;
+};
+
 struct SimOptions {
   std::string scene;     // scene file
   std::string save;      // settings store file (created if absent)
-  std::string timeline;  // timeline file
+  std::string timeline;  // timeline file; empty: no steps (a pilot may play instead)
   double until = 0;      // seconds of game time to run
   uint64_t seed = 1;
   int fps = 60;
@@ -66,6 +76,11 @@ struct SimOptions {
   SettingKindRule settingKinds = nullptr;
   // Makes the walk driver for each walk step; empty means the walkable mesh's (walk_driver.h).
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
+  // For front ends that draw (the window's screenshots): `afterLoad` sees each new world once its
+  // scene has loaded, before its first frame (for services that components read only from Start
+  // on, such as textures); `atEnd` sees the world at --until, before it closes.
+  std::function<void(World&)> afterLoad;
+  std::function<void(World&)> atEnd;
   // When set, its text is written to the error stream at the end of the run (under a line
   // "-- summary"), while the world still runs: a few plain lines for people, after the log.
   std::function<std::string(const SettingsStore&)> summary;
@@ -85,6 +100,8 @@ struct SimOptions {
   // Every this many frames (0: never) a line {"t", "frame", "hash"} with the state hash
   // (platform/session/state_hash.h); a recording made with it keeps the hashes for the replay.
   int hashEvery = 0;
+  // Makes the pilot (`--autopilot`); it steers after the timeline's steps of each frame.
+  std::function<std::unique_ptr<Pilot>()> pilot;
 };
 
 // Runs to the end and returns the exit status. JSON lines go to `out`, messages and log lines to

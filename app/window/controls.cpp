@@ -34,6 +34,12 @@ void Controls::PointerUp(glm::vec2 p, const HudLayout& hud) {
   if (pressed != nullptr && hud.ButtonAt(p) == pressed && pressed->clickable()) pressed->Click();
 }
 
+const Button* Controls::pressedButton(const HudLayout& hud) const {
+  const Button* pressed = pressed_.Get();
+  return pressed != nullptr && pointerHeld_ && hud.ButtonAt(pointer_) == pressed ? pressed
+                                                                                 : nullptr;
+}
+
 void Controls::KeyDown(Key key) {
   keysHeld_.set(static_cast<size_t>(key));
   keysDown_.set(static_cast<size_t>(key));

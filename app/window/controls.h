@@ -46,6 +46,8 @@ class Controls {
   void ShowRecorded(const InputState& input, glm::vec2 pressedAt, float scale);
 
   bool stickHeld() const { return stickHeld_; }
+  // The button held down now, while the pointer is still over it (drawn pressed), or nullptr.
+  const Button* pressedButton(const HudLayout& hud) const;
   glm::vec2 stickOrigin() const { return origin_; }  // window pixels
   float stickRadius() const { return radius_; }      // window pixels
   glm::vec2 Deflection() const;                      // each axis -1..1, length at most 1

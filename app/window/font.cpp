@@ -1,11 +1,14 @@
 #include "app/window/font.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 
 #include <stb_truetype.h>
+
+#include "platform/core/log.h"
 
 namespace cb::window {
 
@@ -189,6 +192,16 @@ void FontAtlas::Layout(std::string_view text, float size, TextAlign align, glm::
     baseline -= lineHeight_ * k;
     at += next;
   }
+}
+
+void LoadHudFont(FontAtlas& font) {
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string path = FindFontFile(dirs != nullptr ? dirs : "");
+  std::string error;
+  if (path.empty())
+    Logf("window: no font ({} in the XDG data dirs); labels are not drawn", kFontFile);
+  else if (!font.Load(path, error))
+    Logf("window: {}; labels are not drawn", error);
 }
 
 }  // namespace cb::window

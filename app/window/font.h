@@ -29,6 +29,11 @@ inline constexpr std::string_view kDefaultDataDirs = "/usr/local/share:/usr/shar
 // the XDG rules ask.
 std::string FindFontFile(std::string_view xdgDataDirs);
 
+class FontAtlas;
+// Loads the HUD's font from the XDG data dirs into `font`; without one, says so in the log (labels
+// are then not drawn).
+void LoadHudFont(FontAtlas& font);
+
 struct GlyphQuad {
   glm::vec2 min, max;      // window pixels, origin bottom left
   glm::vec2 uvMin, uvMax;  // in the atlas (v down)

@@ -23,6 +23,8 @@ class FrameClock {
     return frames;
   }
   float step() const { return static_cast<float>(step_); }
+  // Real time until the next frame is owed [s].
+  double untilNext() const { return std::max(step_ - owed_, 0.0); }
 
  private:
   double step_;

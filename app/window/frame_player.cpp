@@ -79,6 +79,10 @@ bool FramePlayer::Frame(float seconds) {
     FeedJoysticks(session_.world(), input.Direction());
   } else {
     controls_.Feed(input, session_.world());
+    if (pilot_) {
+      pilot_(session_.world(), input, session_.world().timeExact());
+      FeedJoysticks(session_.world(), input.Direction());
+    }
   }
   if (recorder_ != nullptr) recorder_->Frame(input.state());
   session_.Step(seconds);

@@ -12,8 +12,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <glm/glm.hpp>
 
@@ -41,6 +43,11 @@ class FramePlayer {
   void UseReplay(Replay* replay);
   // Hash lines (state_hash.h); null: none.
   void UseHashLines(HashLines* lines) { hashes_ = lines; }
+  // A player bot (`--autopilot`) sets the frame's input after the controls, before it is
+  // recorded: called with the world, the input and the game time. Empty: none.
+  void UsePilot(std::function<void(World&, LiveInput&, double)> pilot) {
+    pilot_ = std::move(pilot);
+  }
   // Window pixels per reference pixel, for drawing a replayed stick at the HUD's size.
   void SetScale(float scale) { scale_ = scale; }
 
@@ -67,6 +74,7 @@ class FramePlayer {
   Replay* replay_ = nullptr;
   std::unique_ptr<Replayed> replayed_;
   HashLines* hashes_ = nullptr;
+  std::function<void(World&, LiveInput&, double)> pilot_;
   uint64_t frame_ = 0;
   bool ended_ = false;
   glm::vec2 pressedAt_{0.0f};  // replaying: where the recorded pointer last went down

@@ -36,10 +36,39 @@ void HudLayout::Build(const World& world, glm::vec2 window, const glm::mat4* vie
   items_.clear();
   window_ = window;
   viewProjection_ = viewProjection;
+  inWorld_ = true;
   for (GameObject* root : world.roots())
     if (root->activeInHierarchy()) WorldPlaced(*root);
+  inWorld_ = false;
+  worldAlpha_ = 1.0f;
   for (GameObject* root : world.roots())
     if (root->activeInHierarchy()) Canvases(*root);
+  MarkCovered();
+}
+
+void HudLayout::MarkCovered() {
+  for (HudItem& item : items_) {
+    if (!item.inWorld) continue;
+    // A label hung at a point spreads around it: roughly its text's size.
+    ScreenRect a = item.rect;
+    if (const Label* label = item.object->GetComponent<Label>()) {
+      const glm::vec2 half(0.3f * label->size * static_cast<float>(label->text.size()),
+                           0.5f * label->size);
+      const glm::vec2 centre = (a.min + a.max) * 0.5f;
+      a.min = glm::min(a.min, centre - half * item.scale);
+      a.max = glm::max(a.max, centre + half * item.scale);
+    }
+    for (const HudItem& panel : items_) {
+      if (panel.inWorld) continue;
+      const Image* image = panel.object->GetComponent<Image>();
+      if (image == nullptr || !image->isActiveAndEnabled() || image->color.a <= 0.05f) continue;
+      const ScreenRect& b = panel.rect;
+      if (a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y) {
+        item.covered = true;
+        break;
+      }
+    }
+  }
 }
 
 // Non-UI objects: their UI children hang at their projected position.
@@ -56,6 +85,9 @@ void HudLayout::WorldPlaced(GameObject& object) {
     // not pixels.
     const ScreenPoint at = WorldToScreen(*viewProjection_, child->transform().position(), window_);
     if (!at.inFront) continue;
+    const float fade = (kLabelFadeEnd - at.depth) / (kLabelFadeEnd - kLabelFadeStart);
+    worldAlpha_ = std::clamp(fade, 0.0f, 1.0f);
+    if (worldAlpha_ <= 0.0f) continue;
     const float s = CanvasScale(kReferenceResolution, window_);
     Element(*child, ScreenRect{at.pixel, at.pixel}, glm::vec2(s), true);
   }
@@ -76,7 +108,7 @@ void HudLayout::Element(GameObject& object, const ScreenRect& parent, glm::vec2 
                         bool worldHung) {
   const bool canvas = object.GetComponent<UiCanvas>() != nullptr;
   const ScreenRect rect = canvas ? parent : PlaceElement(object, parent, scale, worldHung);
-  items_.push_back({&object, rect, scale});
+  items_.push_back({&object, rect, scale, inWorld_, false, inWorld_ ? worldAlpha_ : 1.0f});
   for (GameObject* child : object.children()) {
     if (!child->activeInHierarchy() || !IsUiElement(*child)) continue;
     if (const UiCanvas* inner = child->GetComponent<UiCanvas>()) {

@@ -15,6 +15,11 @@
 // shown.
 // Hidden objects and their subtrees are left out.
 //
+// World-placed elements (labels over the level: prices, names) fade out between kLabelFadeStart and
+// kLabelFadeEnd metres from the camera, and one whose rectangle overlaps a shown canvas panel (an
+// element with a visible Image) is marked covered and not drawn, so a world label never shows over
+// the HUD.
+//
 // Order: world-placed elements first, then each canvas, each in tree order (later on top).
 // Allocates nothing once its buffer has grown. The pointers in the items live until the world
 // next steps.
@@ -52,10 +57,16 @@ float CanvasScale(glm::vec2 reference, glm::vec2 window);
 ScreenRect PlaceElement(const GameObject& element, const ScreenRect& parent, glm::vec2& scale,
                         bool worldHung = false);
 
+inline constexpr float kLabelFadeStart = 45.0f;  // [m] from the camera
+inline constexpr float kLabelFadeEnd = 70.0f;
+
 struct HudItem {
   GameObject* object = nullptr;
   ScreenRect rect;
   glm::vec2 scale{1.0f};  // window pixels per reference pixel here
+  bool inWorld = false;   // hung under a world object
+  bool covered = false;   // in the world and under a HUD panel: not drawn
+  float alpha = 1.0f;     // times the element's own colours (distance fade)
 };
 
 class HudLayout {
@@ -72,10 +83,13 @@ class HudLayout {
   void Canvases(GameObject& object);
   void Element(GameObject& object, const ScreenRect& parent, glm::vec2 scale,
                bool worldHung = false);
+  void MarkCovered();
 
   std::vector<HudItem> items_;
   glm::vec2 window_{0.0f};
   const glm::mat4* viewProjection_ = nullptr;
+  bool inWorld_ = false;     // laying out world-placed elements
+  float worldAlpha_ = 1.0f;  // their distance fade
 };
 
 }  // namespace cb::window

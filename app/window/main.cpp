@@ -4,6 +4,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
+
+#include "app/window/screenshot.h"
+#include "app/sim/autopilot.h"
 #include "app/window/window_app.h"
 #include "game/game_types.h"
 #include "game/state/prefs.h"
@@ -29,6 +33,18 @@ int main(int argc, char** argv) {
   app.add_option("--hash-every", options.hashEvery,
                  "print the state hash every N frames as a JSON line")
       ->check(CLI::NonNegativeNumber);
+  app.add_flag("--stats", options.stats,
+               "once a second, print fps, draw calls and triangles as JSON lines on stderr");
+  cb::window::ScreenshotOptions shot;
+  app.add_option("--screenshot", shot.out,
+                 "draw one frame offscreen (no display needed) into this PNG file and exit");
+  app.add_option("--at", shot.at, "with --screenshot: the game time of the picture [s]")
+      ->check(CLI::Range(0.0, 86400.0));
+  app.add_option(
+      "--timeline", shot.timeline,
+      "with --screenshot: a timeline (as the headless runner plays it) driving the game");
+  bool autopilot = false;
+  app.add_flag("--autopilot", autopilot, "a player bot plays, for watching");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -45,5 +61,27 @@ int main(int argc, char** argv) {
   cb::RegisterBuiltinTypes();
   cb::game::RegisterGameTypes();
   options.settingKinds = &cb::game::SaveKindOf;
+  if (shot.out.empty() && !shot.timeline.empty()) {
+    std::cerr << "cellblock: --timeline goes with --screenshot\n";
+    return cb::window::kExitBadInput;
+  }
+  if (!shot.out.empty()) {
+    if (options.save.empty()) {
+      std::cerr << "cellblock: --screenshot needs --save (a scratch save file)\n";
+      return cb::window::kExitBadInput;
+    }
+    shot.scene = options.scene;
+    shot.save = options.save;
+    // A phone's portrait screen unless told otherwise.
+    shot.width = options.width > 0 ? options.width : 720;
+    shot.height = options.height > 0 ? options.height : shot.width * 16 / 9;
+    return cb::window::RunScreenshot(shot, std::cerr);
+  }
+  if (autopilot) {
+    std::shared_ptr<cb::sim::Pilot> pilot = cb::sim::MakeAutopilot({});
+    options.pilot = [pilot](cb::World& world, cb::LiveInput& input, double now) {
+      pilot->Frame(world, input, now);
+    };
+  }
   return cb::window::RunWindow(options);
 }

@@ -19,8 +19,9 @@
 namespace cb::window {
 
 struct MeshVertex {
-  glm::vec3 position;  // [m]
-  glm::vec3 normal;    // unit length
+  glm::vec3 position;     // [m]
+  glm::vec3 normal;       // unit length
+  glm::vec3 color{1.0f};  // times the instance's colour (merged meshes carry their own colours)
 };
 
 struct MeshData {

@@ -20,10 +20,16 @@ glm::mat4 ProjectionMatrix(float fieldOfView, float aspect) {
   return glm::perspective(glm::radians(fov), a, kNearPlane, kFarPlane);
 }
 
+glm::mat4 ViewProjection(const ViewPose& pose, glm::vec2 size) {
+  return ProjectionMatrix(pose.fieldOfView, size.x / size.y) *
+         ViewMatrix(pose.position, pose.rotation);
+}
+
 ScreenPoint WorldToScreen(const glm::mat4& viewProjection, const glm::vec3& world, glm::vec2 size) {
   const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
   ScreenPoint p;
   p.inFront = clip.w > 1e-6f;
+  p.depth = clip.w;
   if (!p.inFront) return p;
   const glm::vec2 ndc = glm::vec2(clip) / clip.w;
   p.pixel = (ndc * 0.5f + 0.5f) * size;

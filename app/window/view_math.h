@@ -11,6 +11,13 @@
 
 namespace cb::window {
 
+// Where a view is seen from (world values) and its vertical field of view [degrees].
+struct ViewPose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  float fieldOfView = 60.0f;
+};
+
 inline constexpr float kNearPlane = 0.1f;   // [m]
 inline constexpr float kFarPlane = 500.0f;  // [m]
 
@@ -23,9 +30,13 @@ glm::mat4 ProjectionMatrix(float fieldOfView, float aspect);
 struct ScreenPoint {
   glm::vec2 pixel{0.0f};  // window pixels, origin bottom left
   bool inFront = false;   // false: behind the camera (or on its plane); `pixel` is meaningless
+  float depth = 0.0f;     // how far in front of the camera [m]
 };
 
 // Where a world point appears in a window of `size` pixels under `viewProjection`.
+// The projection and view of a pose for a window of `size` pixels.
+glm::mat4 ViewProjection(const ViewPose& pose, glm::vec2 size);
+
 ScreenPoint WorldToScreen(const glm::mat4& viewProjection, const glm::vec3& world, glm::vec2 size);
 
 }  // namespace cb::window

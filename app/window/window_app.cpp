@@ -3,21 +3,23 @@
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "app/window/controls.h"
 #include "app/window/font.h"
 #include "app/window/frame_clock.h"
 #include "app/window/frame_player.h"
-#include "app/window/gl_renderer.h"
-#include "app/window/hud_draw.h"
 #include "app/window/hud_layout.h"
+#include "app/window/textures.h"
 #include "app/window/view_math.h"
+#include "app/window/window_frame.h"
 #include "platform/core/log.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/scene.h"
@@ -113,22 +115,24 @@ class App {
   // Replay keys (see WindowOptions); true when the key was one.
   bool ReplayKey(SDL_Keycode key);
   void ShowReplayState();
-  void LoadFont();
   void HandleEvent(const SDL_Event& e);
   // Window pixels (origin bottom left) of a point in SDL's window coordinates (origin top left).
   glm::vec2 Pixel(float x, float y) const;
   void Frame();
-  void Draw();
-  // Without vsync, sleeps out the rest of the frame that began at `start` so the loop does not
-  // spin a core drawing frames nobody sees.
-  void Pace(uint64_t start, double frequency) const;
+  void Draw(float dt);
+  // Once a second with --stats: frames per second, draw calls and triangles of the last frame.
+  void Stats(double now);
+  // Without vsync, waits until the next game frame is due (sleeping most of it, to well under a
+  // millisecond), so every drawn frame shows a new state and the loop does not spin a core.
+  void Pace(uint64_t last, double frequency) const;
 
   const WindowOptions& o_;
-  std::string scene_;  // the scene played (a replay's may differ from o_.scene)
+  std::string scene_;        // the scene played (a replay's may differ from o_.scene)
+  WindowTextures textures_;  // outlives the session's worlds, which read it as a service
   GameSession session_;
   SdlWindow sdl_;
-  std::unique_ptr<GlRenderer> renderer_;
   FontAtlas font_;
+  std::unique_ptr<WindowFrame> frame_;
   FrameClock clock_;
   Controls controls_;
   FramePlayer player_{session_, controls_};
@@ -140,14 +144,13 @@ class App {
   bool stepOnce_ = false;
   int speed_ = 1;
   bool replayEndNoted_ = false;
-  HudLayout hud_;
-  HudBatch batch_;
   glm::ivec2 drawable_{1};
   glm::vec2 pointScale_{1.0f};  // drawable pixels per window coordinate (HiDPI)
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool quit_ = false;
-  bool warnedNoCamera_ = false;
+  double statsSince_ = -1.0;  // [s of real time]
+  int statsFrames_ = 0;
 };
 
 bool App::OpenStore() {
@@ -212,19 +215,10 @@ bool App::OpenReplay() {
 }
 
 bool App::LoadWorld() {
+  session_.Provide<game::TextureLibrary>(&textures_.library());
   const SceneLoad load = session_.Start(scene_);
   if (!load.ok()) std::cerr << load.Message();
   return load.ok();
-}
-
-void App::LoadFont() {
-  const char* dirs = std::getenv("XDG_DATA_DIRS");
-  const std::string path = FindFontFile(dirs != nullptr ? dirs : "");
-  std::string error;
-  if (path.empty())
-    Logf("window: no font ({} in the XDG data dirs); labels are not drawn", kFontFile);
-  else if (!font_.Load(path, error))
-    Logf("window: {}; labels are not drawn", error);
 }
 
 int App::Run() {
@@ -238,17 +232,20 @@ int App::Run() {
     return kExitBadInput;
   }
   player_.UseHashLines(&hashes_);
+  if (o_.pilot) player_.UsePilot(o_.pilot);
   if (!(o_.replay.empty() ? OpenStore() : OpenReplay()) || !LoadWorld()) return kExitBadInput;
+  // Before the first frame: LiquidAnim cuts its sheet at start.
+  textures_.LoadFor(session_.materials(), scene_);
   if (!sdl_.Open(o_)) {
     std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
     session_.Close();
     return kExitFailed;
   }
-  LoadFont();
-  renderer_ = std::make_unique<GlRenderer>();
-  if (std::string error; !renderer_->Init(font_, error)) {
+  LoadHudFont(font_);
+  frame_ = std::make_unique<WindowFrame>(font_);
+  if (std::string error; !frame_->Init(error)) {
     std::cerr << "cellblock: " << error << '\n';
-    renderer_.reset();
+    frame_.reset();
     session_.Close();
     return kExitFailed;
   }
@@ -258,18 +255,20 @@ int App::Run() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) HandleEvent(e);
     const uint64_t now = SDL_GetPerformanceCounter();
-    int frames = clock_.Advance(static_cast<double>(now - last) / frequency);
+    const double real = static_cast<double>(now - last) / frequency;
+    int frames = clock_.Advance(real);
     last = now;
     if (player_.replaying()) {
       frames = paused_ ? (stepOnce_ ? 1 : 0) : frames * speed_;
       stepOnce_ = false;
     }
     for (int i = 0; i < frames && !quit_; ++i) Frame();
-    Draw();
-    if (!sdl_.vsync) Pace(now, frequency);
+    Draw(static_cast<float>(real));
+    if (o_.stats) Stats(static_cast<double>(now) / frequency);
+    if (!sdl_.vsync) Pace(last, frequency);
   }
   // The world goes first: its components' OnDestroy may still write to the store.
-  renderer_.reset();
+  frame_.reset();
   session_.CloseWorld();
   if (!session_.store().Flush())
     std::cerr << session_.store().path() << ": " << session_.store().lastError().message << '\n';
@@ -320,10 +319,29 @@ void App::ShowReplayState() {
   SDL_SetWindowTitle(sdl_.window, title.c_str());
 }
 
-void App::Pace(uint64_t start, double frequency) const {
-  const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-  const double left = clock_.step() - spent;
-  if (left > 0.001) SDL_Delay(static_cast<uint32_t>(left * 1000.0));
+void App::Pace(uint64_t last, double frequency) const {
+  const auto since = [&] {
+    return static_cast<double>(SDL_GetPerformanceCounter() - last) / frequency;
+  };
+  const double due = clock_.untilNext();
+  // The OS may oversleep by a fraction of a millisecond: sleep short of the deadline, then yield
+  // the rest away.
+  constexpr double kMargin = 0.0007;
+  if (const double left = due - since() - kMargin; left > 0.0)
+    std::this_thread::sleep_for(std::chrono::duration<double>(left));
+  while (since() < due) std::this_thread::yield();
+}
+
+void App::Stats(double now) {
+  ++statsFrames_;
+  if (statsSince_ < 0.0) statsSince_ = now;
+  if (now - statsSince_ < 1.0) return;
+  const FrameStats& s = frame_->stats();
+  std::cerr << "{\"fps\": " << static_cast<int>(statsFrames_ / (now - statsSince_) + 0.5)
+            << ", \"draw_calls\": " << s.drawCalls << ", \"triangles\": " << s.triangles
+            << ", \"instances\": " << s.instances << ", \"culled\": " << s.culled << "}\n";
+  statsSince_ = now;
+  statsFrames_ = 0;
 }
 
 glm::vec2 App::Pixel(float x, float y) const {
@@ -333,6 +351,7 @@ glm::vec2 App::Pixel(float x, float y) const {
 void App::HandleEvent(const SDL_Event& e) {
   const glm::vec2 window(drawable_);
   const float scale = CanvasScale(kReferenceResolution, window);
+  const HudLayout& hud = frame_->hud();
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -353,7 +372,7 @@ void App::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
         player_.PointerDown(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                            window, scale, hud_);
+                            window, scale, hud);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -362,14 +381,14 @@ void App::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
         player_.PointerUp(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                          hud_);
+                          hud);
       break;
     case SDL_FINGERDOWN:
       if (fingerDown_) break;  // only the first finger is the pointer
       fingerDown_ = true;
       finger_ = e.tfinger.fingerId;
       player_.PointerDown({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, window, scale,
-                          hud_);
+                          hud);
       break;
     case SDL_FINGERMOTION:
       if (fingerDown_ && e.tfinger.fingerId == finger_)
@@ -378,37 +397,22 @@ void App::HandleEvent(const SDL_Event& e) {
     case SDL_FINGERUP:
       if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
       fingerDown_ = false;
-      player_.PointerUp({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, hud_);
+      player_.PointerUp({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, hud);
       break;
     default:
       break;
   }
 }
 
-void App::Draw() {
+void App::Draw(float dt) {
   int w = 1, h = 1, pw = 1, ph = 1;
   SDL_GL_GetDrawableSize(sdl_.window, &pw, &ph);
   SDL_GetWindowSize(sdl_.window, &w, &h);
   drawable_ = {std::max(pw, 1), std::max(ph, 1)};
   pointScale_ = {static_cast<float>(drawable_.x) / std::max(w, 1),
                  static_cast<float>(drawable_.y) / std::max(h, 1)};
-  const glm::vec2 size(drawable_);
-  player_.SetScale(CanvasScale(kReferenceResolution, size));
-  renderer_->BeginFrame(drawable_);
-  glm::mat4 viewProjection(1.0f);
-  const Camera* camera = Camera::Current(session_.world());
-  if (camera != nullptr) {
-    const Transform& t = camera->transform();
-    viewProjection = ProjectionMatrix(camera->fieldOfView, size.x / size.y) *
-                     ViewMatrix(t.position(), t.rotation());
-    renderer_->DrawScene(session_.world(), viewProjection);
-  } else if (!warnedNoCamera_) {
-    warnedNoCamera_ = true;
-    Log("window: no camera is shown; only the HUD is drawn");
-  }
-  hud_.Build(session_.world(), size, camera != nullptr ? &viewProjection : nullptr);
-  batch_.Build(hud_, font_, controls_);
-  renderer_->DrawHud(batch_.vertices(), drawable_);
+  player_.SetScale(CanvasScale(kReferenceResolution, glm::vec2(drawable_)));
+  frame_->Draw(session_.world(), controls_, drawable_, 0, dt);
   SDL_GL_SwapWindow(sdl_.window);
 }
 

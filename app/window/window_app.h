@@ -4,12 +4,19 @@
 // RunWindow loads the scene (a scene error prints the loader's message and returns 2), opens the
 // save file, provides the same services as the headless runner (settings store, haptics that do
 // nothing, analytics writing to the store, live input), then loops until Esc or the window is
-// closed: events → controls, fixed game frames for the real time elapsed, draw with vsync. On the
-// way out the world is closed before the store, so every component's OnDestroy still reaches it.
+// closed: events → controls, fixed game frames for the real time elapsed, draw (window_frame.h),
+// then vsync or a wait until the next game frame is due. On the way out the world is closed before
+// the store, so every component's OnDestroy still reaches it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace cb {
+class World;
+class LiveInput;
+}  // namespace cb
 
 #include <glm/glm.hpp>
 
@@ -37,8 +44,12 @@ struct WindowOptions {
   std::string replay;
   bool partial = false;  // a replay may play a recording cut short
   int hashEvery = 0;
+  bool stats = false;  // once a second, a JSON line of fps, draw calls and triangles on stderr
   // The kind each key of the save holds (see SettingsStore::Open); none: any.
   SettingKindRule settingKinds = nullptr;
+  // Plays in the player's place (`--autopilot`): called every frame after the controls, with the
+  // world, the input to set and the game time.
+  std::function<void(World&, LiveInput&, double)> pilot;
 };
 
 // The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window

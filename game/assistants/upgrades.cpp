@@ -218,6 +218,8 @@ Routine NpcManager::ActivateCamera(int32_t cameraIndex) {
   }
   // Held by Ref: the shot may be destroyed during the wait.
   const Ref<GameObject> shot = cameras[static_cast<size_t>(cameraIndex)];
+  // The upgrade panel hides the level: the shot waits until it is closed, so it is seen.
+  if (UiManager::UpgradePanelOpen()) co_await WaitWhile(&UiManager::UpgradePanelOpen);
   if (GameObject* cam = shot.Get()) cam->SetActive(true);
   co_await Wait(kCameraShotSeconds);
   if (GameObject* cam = shot.Get()) cam->SetActive(false);

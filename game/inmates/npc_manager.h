@@ -125,7 +125,7 @@ class NpcManager : public ComponentT<NpcManager> {
   void HirePrisonerAsst();
   void HireFightAsst();
   void HireStoneCollectAsst();
-  // Shows cameras[cameraIndex] for kCameraShotSeconds.
+  // Shows cameras[cameraIndex] for kCameraShotSeconds, once the upgrade panel is closed.
   Routine ActivateCamera(int32_t cameraIndex);
 
   void Awake() override;

@@ -32,8 +32,8 @@
 // FOLLOWING in NpcManager's prisoners or PlayerController's workingPrisoners walks towards the
 // guard; the batch of new inmates follows together once droppedClothes reaches the length of
 // prisoners; a hit worker falls, and 1.5 s later is in prisoners (listed once, however often it was
-// touched meanwhile), FOLLOWING, with the guard LEADING_PRISONERS; a fight touched while canBeHit
-// ends, the inmate walking back 1.7 s later.
+// touched meanwhile), FOLLOWING and free to be jailed (canGoToPrison), with the guard
+// LEADING_PRISONERS; a fight touched while canBeHit ends, the inmate walking back 1.7 s later.
 //
 // Stones are in stack_stones.cpp: a touched stone hops onto the pile in 0.2 s (listed in
 // stoneStack when it lands); at the grinder one stone goes every 0.25 s while DROPPING, each making

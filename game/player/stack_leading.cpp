@@ -108,6 +108,9 @@ void StackController::TakeIntoCharge(AiController& ai) {
   ai.state = AiController::State::FOLLOWING;
   SetState(PLAYERSTATE::LEADING_PRISONERS);
   ai.gotHit = true;
+  // A worker wears prison clothes, whoever handed them over: one the prison assistant dressed
+  // was never marked, and the guard could not jail it, so it would follow the guard for ever.
+  ai.canGoToPrison = true;
   Log("Prisoner Hit");
   AnnounceObjective(kObjectiveHit, true);
 }

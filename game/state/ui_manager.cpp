@@ -150,6 +150,11 @@ void UiManager::StopCashTween(Tween tween, int32_t moved) {
   Recompute();
 }
 
+bool UiManager::UpgradePanelOpen() {
+  const GameObject* panel = instance != nullptr ? instance->upgradePanel.Get() : nullptr;
+  return panel != nullptr && panel->activeInHierarchy();
+}
+
 void UiManager::ClosePanelRoutine() {
   StartRoutine(*this, ClosePanel());
 }

@@ -47,6 +47,8 @@ class UiManager : public ComponentT<UiManager> {
   static constexpr std::string_view kTypeName = "UiManager";
   static constexpr float kAlertSeconds = 2.0f;
   static inline UiManager* instance = nullptr;
+  // The upgrade panel is shown: it hides most of the level, so camera shots wait for it to close.
+  static bool UpgradePanelOpen();
 
   Ref<Label> cashText;                    // the cash counter
   int32_t cashAmount = 0;                 // the balance; the scene's value starts a new game

@@ -90,6 +90,8 @@ Routine ObjectiveManager::ActiveCamera(int other, bool camBool) {
   if (Label* label = objectiveText.Get();
       label != nullptr && other >= 0 && static_cast<size_t>(other) < objectiveTexts.size())
     label->text = objectiveTexts[static_cast<size_t>(other)];
+  // The upgrade panel hides the level: the shot waits until it is closed, then runs in full.
+  if (UiManager::UpgradePanelOpen()) co_await WaitWhile(&UiManager::UpgradePanelOpen);
   if (GameObject* shot = CameraOf(other);
       shot != nullptr && camBool && currentObjectiveIndex <= kLastCameraObjective)
     shot->SetActive(true);

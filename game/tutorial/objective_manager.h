@@ -4,7 +4,8 @@
 // The components where a step of the first loop happens (the guard's stack and cells, the buy
 // zones, the worker inmates) announce its objective with AnnounceObjective(n, camera): the
 // objective's text pops up on the HUD's objective board for 3 s and, while the current number is
-// at most 5 and a camera is wanted, its camera shot shows for cameraDelay seconds. Each objective
+// at most 5 and a camera is wanted, its camera shot shows for cameraDelay seconds (once the upgrade
+// panel is closed, if it is open: it would hide the shot). Each objective
 // is announced once per installation: the announcement stores 1 under the objective's text (so
 // the texts must be distinct from each other and from every other settings key). Every frame the
 // arrow turns about the vertical axis towards the current objective's position.

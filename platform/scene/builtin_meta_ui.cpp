@@ -28,7 +28,8 @@ void RegisterUiTypes() {
       .Field("color", &Image::color)
       .Property(
           "fillAmount", [](const Image& i) { return i.fillAmount; }, &Image::SetFillAmount)
-      .Field("fillMethod", &Image::fillMethod);
+      .Field("fillMethod", &Image::fillMethod)
+      .Field("sprite", &Image::sprite);
   meta::Struct<ButtonBinding>("ButtonBinding")
       .Field("target", &ButtonBinding::target)
       .Field("method", &ButtonBinding::method);

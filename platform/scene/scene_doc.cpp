@@ -8,6 +8,30 @@ namespace cb::scene {
 
 namespace {
 
+// A material's `flags`: a list of "unlit", "transparent" and "rim".
+bool ReadMaterialFlags(const meta::Value& v, cb::Material& m, meta::Error& e) {
+  if (!v.isList()) {
+    e.mark = v.mark;
+    e.message = "expected a list of flags (unlit, transparent, rim)";
+    return false;
+  }
+  for (const meta::Value& item : v.AsList()) {
+    const std::string name = item.isString() ? item.AsString() : std::string();
+    if (name == "unlit") {
+      m.unlit = true;
+    } else if (name == "transparent") {
+      m.transparent = true;
+    } else if (name == "rim") {
+      m.rim = true;
+    } else {
+      e.mark = item.mark;
+      e.message = "unknown flag '" + name + "' (a material's flags are unlit, transparent, rim)";
+      return false;
+    }
+  }
+  return true;
+}
+
 constexpr size_t kMaxErrors = 20;
 constexpr int kMaxDepth = 64;  // nesting of children; deeper is surely a mistake
 
@@ -47,7 +71,7 @@ struct Parser {
 void Parser::Materials(const YAML::Node& node, SceneDoc& out) {
   if (!node.IsMap()) {
     if (!node.IsNull())
-      Error(MarkOf(node), "", "materials", "expected a map of name: {color, texture}");
+      Error(MarkOf(node), "", "materials", "expected a map of name: {color, texture, flags}");
     return;
   }
   for (const auto& kv : node) {
@@ -69,7 +93,7 @@ void Parser::Material(const std::string& name, const YAML::Node& node, SceneDoc&
   meta::Value v;
   if (!ToValue(node, v, "", field)) return;
   if (!v.isMap()) {
-    Error(v.mark, "", field, "expected {color, texture}");
+    Error(v.mark, "", field, "expected {color, texture, flags}");
     return;
   }
   cb::Material m;
@@ -81,10 +105,12 @@ void Parser::Material(const std::string& name, const YAML::Node& node, SceneDoc&
       ok = meta::detail::ReadFloats(item, 4, true, &m.color[0], e);
     } else if (key == "texture") {
       ok = meta::detail::ReadString(item, m.texture, e);
+    } else if (key == "flags") {
+      ok = ReadMaterialFlags(item, m, e);
     } else {
       ok = false;
       e.mark = item.mark;
-      e.message = "unknown key '" + key + "' (a material has color and texture)";
+      e.message = "unknown key '" + key + "' (a material has color, texture and flags)";
     }
     if (!ok) Error(e.mark.known() ? e.mark : v.mark, "", field + "." + key, e.Describe());
   }

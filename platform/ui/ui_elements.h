@@ -59,6 +59,9 @@ class Image final : public ComponentT<Image> {
   // clamps, and visibleFill() is what is drawn.
   float fillAmount = 1.0f;
   FillMethod fillMethod = FillMethod::None;
+  // A picture the window draws in the rectangle, tinted by `color` ("cash", "coal", "gem");
+  // empty: a plain panel.
+  std::string sprite;
 
   void SetFillAmount(float amount) { fillAmount = Clamp01(amount); }
   float visibleFill() const { return Clamp01(fillAmount); }

@@ -120,6 +120,43 @@ TEST_F(HudTest, HangsAWorldLabelWhereItsObjectAppears) {
   EXPECT_EQ(ItemOf(hud, "/Crate/Tag"), nullptr);
 }
 
+TEST_F(HudTest, AWorldLabelUnderAPanelIsCoveredAndAFarOneFades) {
+  const glm::mat4 vp =
+      ProjectionMatrix(60, 1080.0f / 1920.0f) * ViewMatrix({0, 0, 0}, glm::quat(1, 0, 0, 0));
+  HudLayout hud;
+  hud.Build(world_, {1080, 1920}, &vp);
+  ASSERT_NE(ItemOf(hud, "/Crate/Tag"), nullptr);
+  EXPECT_FALSE(ItemOf(hud, "/Crate/Tag")->covered) << "/Canvas/Panel has no image: not a panel";
+
+  // The same panel with an image is drawn over the tag: the tag must not show through it.
+  Image& image = world_.Find("/Canvas/Panel")->AddComponent<Image>();
+  hud.Build(world_, {1080, 1920}, &vp);
+  EXPECT_TRUE(ItemOf(hud, "/Crate/Tag")->covered);
+  EXPECT_FALSE(ItemOf(hud, "/Canvas/Panel")->covered) << "only world labels are ever covered";
+  image.color.a = 0.0f;  // an invisible image hides nothing
+  hud.Build(world_, {1080, 1920}, &vp);
+  EXPECT_FALSE(ItemOf(hud, "/Crate/Tag")->covered);
+
+  // Distance: whole up to kLabelFadeStart, gone from kLabelFadeEnd.
+  struct Case {
+    float z;
+    float alpha;  // < 0: not laid out
+  };
+  const float middle = (kLabelFadeStart + kLabelFadeEnd) * 0.5f;
+  for (const Case& c : {Case{10.0f, 1.0f}, Case{middle, 0.5f}, Case{kLabelFadeEnd + 5.0f, -1.0f}}) {
+    world_.Find("/Crate")->transform().SetPosition({0, 0, c.z});
+    hud.Build(world_, {1080, 1920}, &vp);
+    const HudItem* tag = ItemOf(hud, "/Crate/Tag");
+    if (c.alpha < 0.0f) {
+      EXPECT_EQ(tag, nullptr) << c.z;
+      continue;
+    }
+    ASSERT_NE(tag, nullptr) << c.z;
+    EXPECT_NEAR(tag->alpha, c.alpha, 0.02f) << c.z;
+    EXPECT_FLOAT_EQ(ItemOf(hud, "/Canvas/Panel")->alpha, 1.0f) << "the screen HUD never fades";
+  }
+}
+
 TEST_F(HudTest, FindsTheShownButtonUnderThePointer) {
   HudLayout hud;
   hud.Build(world_, {540, 960}, nullptr);

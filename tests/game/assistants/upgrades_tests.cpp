@@ -202,6 +202,10 @@ TEST_F(UpgradesTest, HiringShowsTheAssistantAndItsShotAndStoresTheGroupsFlag) {
   GameObject& shot = Object("/HireShots/Fight");
   EXPECT_TRUE(button(4).Click());
   EXPECT_TRUE(assistant.activeSelf());
+  Run(1.0f);
+  EXPECT_FALSE(shot.activeSelf()) << "the open panel would hide the shot: it waits";
+  Object("/Hud/UpgradePanel").SetActive(false);
+  Run(1.0f / 60.0f);
   EXPECT_TRUE(shot.activeSelf());
   EXPECT_FALSE(Object("/HireShots/Prison").activeSelf());
   EXPECT_EQ(store().GetInt("fightAsstCount", -1), 1);
@@ -223,6 +227,7 @@ TEST_F(UpgradesTest, HiringShowsTheAssistantAndItsShotAndStoresTheGroupsFlag) {
 }
 
 TEST_F(UpgradesTest, TwoHiresRunTheirOwnShots) {
+  Object("/Hud/UpgradePanel").SetActive(false);
   npcs().HirePrisonerAsst();
   Run(1.0f);
   npcs().HireStoneCollectAsst();

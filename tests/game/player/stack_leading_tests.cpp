@@ -184,6 +184,7 @@ TEST_F(HitTest, TheWorkerFallsThenFollowsInTheGuardsChargeOneAndAHalfSecondsLate
   EXPECT_FLOAT_EQ(nav.stoppingDistance, 2.0f);
   EXPECT_EQ(ai.state, AiState::FOLLOWING);
   EXPECT_TRUE(ai.gotHit);
+  EXPECT_TRUE(ai.canGoToPrison) << "a worker the prison assistant dressed may be jailed too";
   EXPECT_FALSE(animator.GetBool("Resting"));
   EXPECT_EQ(guard().playerState, PLAYERSTATE::LEADING_PRISONERS);
   EXPECT_EQ(log.Count("Prisoner Hit"), 1u);

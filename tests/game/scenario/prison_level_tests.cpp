@@ -52,7 +52,7 @@ using game::UiManager;
 
 // The level lives with the game's scenes, not with the test fixtures.
 constexpr std::string_view kLevel = "../../../scenes/prison.yaml";  // from tests/game/scenes
-constexpr int32_t kStartingCash = 100;
+constexpr int32_t kStartingCash = 0;
 constexpr float kPurchase = 1.2f;  // the purchase's second and a few frames
 
 // What the level may say while it plays: the mesh builds and the game's own progress lines.
@@ -98,6 +98,14 @@ void CollectCells(const GameObject& object, std::vector<const CellInfo*>& cells)
 class PrisonLevel : public GameTest {
  protected:
   void LoadLevel() { Load(kLevel); }
+  // With the assistants' posts bought: their hire buttons show on the panel.
+  void LoadLevelWithPosts() {
+    for (const char* post : {"PrisonPost", "FightPost", "StonePost"}) {
+      store().SetInt(std::string(post) + "Zone", 1);
+      store().SetInt(post, 1);
+    }
+    Load(kLevel);
+  }
   int32_t cash() const { return UiManager::instance->cashAmount; }
   // Steps game time until `done` holds, for at most `seconds`; whether it came to hold.
   bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -116,6 +124,14 @@ class PrisonLevel : public GameTest {
         << button;
     MoveGuardHome();
   }
+  // The guard buys the first two cells at their zone (bought in play, they start empty).
+  void BuyFirstCells() {
+    UiManager::instance->Cash(50);
+    MoveGuardTo("/CellBlockAZone/BuyZone");
+    Run(1.5f);
+    MoveGuardHome();
+    ASSERT_TRUE(Object("/CellBlockA/Cells").activeInHierarchy());
+  }
   float DistanceTo(std::string_view object, std::string_view place) {
     return glm::distance(Object(object).transform().position(),
                          Object(place).transform().position());
@@ -130,18 +146,19 @@ TEST_F(PrisonLevel, StartsWithNothingToComplainAbout) {
   EXPECT_EQ(MeshBuilds(log.lines()), 1u) << "hidden content must not rebuild the mesh at start";
 
   EXPECT_EQ(cash(), kStartingCash);
-  EXPECT_EQ(Get<Label>("/Hud/CashPanel/CashText").text, "100");
+  EXPECT_EQ(Get<Label>("/Hud/CashPanel/CashText").text, "0");
   EXPECT_EQ(store().GetInt("Walk to the gate to let the new inmates in", 0), 1);
   EXPECT_TRUE(Object("/Hud/ObjectiveBoard").activeSelf());
   EXPECT_TRUE(Object("/Hud/PickPrisonerPanel").activeSelf());
   EXPECT_TRUE(NpcManager::instance->canSpawn);
-  for (const char* holder : {"/CellBlockBZone", "/GemMineZone", "/Level2Zone"}) {
+  for (const char* holder : {"/CellBlockAZone", "/CellBlockBZone", "/GemMineZone", "/Level2Zone",
+                             "/PrisonPostZone", "/FightPostZone", "/StonePostZone"}) {
     EXPECT_EQ(Object(holder).layer(), 11) << holder;
     EXPECT_TRUE(Object(std::string(holder) + "/BuyZone").activeSelf()) << holder;
   }
-  for (const char* content : {"/CellBlockB/Cells", "/GemMine/Mine", "/Level2/Wing"})
+  for (const char* content :
+       {"/CellBlockA/Cells", "/CellBlockB/Cells", "/GemMine/Mine", "/Level2/Wing"})
     EXPECT_FALSE(Object(content).activeInHierarchy()) << content;
-  EXPECT_TRUE(Object("/CellBlockA/Cell1").activeInHierarchy());
 }
 
 TEST_F(PrisonLevel, AFullDiskShowsTheSaveWarningUntilAWriteGetsThrough) {
@@ -192,7 +209,7 @@ TEST_F(PrisonLevel, UpgradeButtonsReachTheirUpgrades) {
   EXPECT_EQ(npcs.workStaminaCount, 1);
   EXPECT_EQ(npcs.playerSpeedCount, 1);
   EXPECT_EQ(cash(), 1000 - 3 * 150);
-  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "300");
+  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "350");
   EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Level").text, "x1");
   ExpectOnlyProgressLines(log.lines());
   MoveGuardHome();
@@ -249,12 +266,13 @@ TEST_P(PrisonZones, SellTheirContentForGood) {
 
 INSTANTIATE_TEST_SUITE_P(
     Level, PrisonZones,
-    ::testing::Values(ZoneCase{"CellBlockB", "/CellBlockBZone/BuyZone", "/CellBlockB/Cells", 250,
-                               ""},
-                      ZoneCase{"GemMine", "/GemMineZone/BuyZone", "/GemMine/Mine", 400, ""},
-                      ZoneCase{"Level2", "/Level2Zone/BuyZone", "/Level2/Wing", 600, ""},
-                      ZoneCase{"WingCells", "/Level2/WingCellsZone/BuyZone",
-                               "/Level2/WingCells/Cells", 500, "Level2"}),
+    ::testing::Values(
+        ZoneCase{"CellBlockA", "/CellBlockAZone/BuyZone", "/CellBlockA/Cells", 40, ""},
+        ZoneCase{"CellBlockB", "/CellBlockBZone/BuyZone", "/CellBlockB/Cells", 120, ""},
+        ZoneCase{"GemMine", "/GemMineZone/BuyZone", "/GemMine/Mine", 200, ""},
+        ZoneCase{"Level2", "/Level2Zone/BuyZone", "/Level2/Wing", 300, ""},
+        ZoneCase{"WingCells", "/Level2/WingCellsZone/BuyZone", "/Level2/WingCells/Cells", 500,
+                 "Level2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- The assistants: hired at the panel they come out at their homes, and a restart with the
@@ -277,7 +295,7 @@ class PrisonHires : public PrisonLevel, public ::testing::WithParamInterface<Hir
 TEST_P(PrisonHires, ComeOutAtTheirHomesAndStayHired) {
   const HireCase& c = GetParam();
   store().SetInt("Cash", 1000);
-  LoadLevel();
+  LoadLevelWithPosts();
   Run(0.1f);
   ASSERT_FALSE(Object(c.assistant).activeInHierarchy());
 
@@ -288,9 +306,12 @@ TEST_P(PrisonHires, ComeOutAtTheirHomesAndStayHired) {
   EXPECT_LT(DistanceTo(c.assistant, c.home), 0.5f);
   EXPECT_EQ(store().GetInt(assistant.parent()->name(), 0), 1);
   EXPECT_EQ(store().GetInt(c.countKey, 0), 1);
-  EXPECT_TRUE(Object(c.shot).activeSelf());
+  EXPECT_FALSE(Object(c.shot).activeSelf()) << "the shot waits for the closing panel";
   EXPECT_FALSE(Get<Button>(std::string("/Hud/UpgradePanel/") + c.button).interactable);
   EXPECT_EQ(cash(), 1000) << "a hire takes no cash";
+  Run(0.5f);
+  EXPECT_FALSE(Object("/Hud/UpgradePanel").activeSelf());
+  EXPECT_TRUE(Object(c.shot).activeSelf());
   Run(3.0f);
   EXPECT_FALSE(Object(c.shot).activeSelf());
   ExpectOnlyProgressLines(log.lines());
@@ -303,25 +324,26 @@ TEST_P(PrisonHires, ComeOutAtTheirHomesAndStayHired) {
 
 INSTANTIATE_TEST_SUITE_P(
     Level, PrisonHires,
-    ::testing::Values(HireCase{"Prison", "HirePrison", "/PrisonAsstGroup/PrisonAsst",
+    ::testing::Values(HireCase{"Prison", "PrisonPost/Button", "/PrisonAsstGroup/PrisonAsst",
                                "/AssistantHome1", "prisonAsstCount", "/HireShots/Prison"},
-                      HireCase{"Fight", "HireFight", "/FightAsstGroup/FightAsst", "/AssistantHome2",
-                               "fightAsstCount", "/HireShots/Fight"},
-                      HireCase{"Stone", "HireStone", "/StoneAsstGroup/StoneAsst", "/AssistantHome3",
-                               "stoneCollectAsstCount", "/HireShots/Stone"}),
+                      HireCase{"Fight", "FightPost/Button", "/FightAsstGroup/FightAsst",
+                               "/AssistantHome2", "fightAsstCount", "/HireShots/Fight"},
+                      HireCase{"Stone", "StonePost/Button", "/StoneAsstGroup/StoneAsst",
+                               "/AssistantHome3", "stoneCollectAsstCount", "/HireShots/Stone"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PrisonLevel, TheHiredPrisonAssistantReceivesTheNextBusAndJailsIt) {
-  LoadLevel();
+  LoadLevelWithPosts();
   Run(0.1f);
-  PressAtTheDesk("HirePrison");
+  PressAtTheDesk("PrisonPost/Button");
   const PrisonAssistant& pa = Get<PrisonAssistant>("/PrisonAsstGroup/PrisonAsst");
   EXPECT_FALSE(NpcManager::instance->canPlayerCheck) << "the hand-over is the assistant's now";
+  BuyFirstCells();  // empty, and two more inmates ordered
 
   const LogCapture log;
-  MoveGuardTo("/Gate");  // calls the bus of two
+  MoveGuardTo("/Gate");  // calls the bus of four
   MoveGuardHome();
-  const CellInfo& cell = Get<CellInfo>("/CellBlockA/Cell1");
+  const CellInfo& cell = Get<CellInfo>("/CellBlockA/Cells/Cell1");
   ASSERT_TRUE(RunUntil([&] { return cell.prisoner.size() == 2; }, 60.0f))
       << "state " << static_cast<int>(pa.state) << ", stack " << pa.playerStack.size();
   EXPECT_TRUE(
@@ -331,15 +353,15 @@ TEST_F(PrisonLevel, TheHiredPrisonAssistantReceivesTheNextBusAndJailsIt) {
   EXPECT_TRUE(RunUntil(
       [&] { return DistanceTo("/PrisonAsstGroup/PrisonAsst", "/AssistantHome1") < 1.0f; }, 20.0f))
       << "back home after the batch";
-  EXPECT_TRUE(RunUntil([&] { return Get<CellInfo>("/CellBlockA/Cell1").current == 1; }, 5.0f))
+  EXPECT_TRUE(RunUntil([&] { return Get<CellInfo>("/CellBlockA/Cells/Cell1").current == 1; }, 5.0f))
       << "both lay down";
   ExpectOnlyProgressLines(log.lines());
 }
 
 TEST_F(PrisonLevel, TheHiredStoneCarrierDeliversMinedStoneAndWalksHome) {
-  LoadLevel();
+  LoadLevelWithPosts();
   Run(0.1f);
-  PressAtTheDesk("HireStone");
+  PressAtTheDesk("StonePost/Button");
   Run(1.0f);
   EXPECT_LT(DistanceTo("/StoneAsstGroup/StoneAsst", "/AssistantHome3"), 0.5f)
       << "with no stone listed it stays at home";
@@ -366,9 +388,9 @@ TEST_F(PrisonLevel, TheHiredStoneCarrierDeliversMinedStoneAndWalksHome) {
 }
 
 TEST_F(PrisonLevel, TheHiredFightAssistantBreaksUpAYardFight) {
-  LoadLevel();
+  LoadLevelWithPosts();
   Run(0.1f);
-  PressAtTheDesk("HireFight");
+  PressAtTheDesk("FightPost/Button");
   NpcPrisoner& gym = Get<NpcPrisoner>("/Yard/GymGuy");
   const NpcManager& npcs = *NpcManager::instance;
 
@@ -387,12 +409,12 @@ TEST_F(PrisonLevel, TheHiredFightAssistantBreaksUpAYardFight) {
 
 TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
   constexpr const char* kTill = "/SecondRackZone/BuyZone";
-  store().SetInt("Cash", 300);
+  store().SetInt("Cash", 600);
   LoadLevel();
   Run(0.1f);
   const LogCapture log;
   MoveGuardTo(kTill);
-  Run(2.0f);  // 300 at 0.5 s per 100
+  Run(3.5f);  // 600 of 800 at 0.5 s per 100
   EXPECT_EQ(cash(), 0);
   EXPECT_EQ(Get<BuyTrigger>(kTill).price, 200);
   EXPECT_FALSE(Object("/SecondRack/Rack").activeInHierarchy());
@@ -455,10 +477,10 @@ TEST_P(PrisonPlays, ThroughTheFirstLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, PrisonPlays,
-                         ::testing::Values(PlayCase{"FirstLoop", "prison_first_loop.yaml", 69},
-                                           PlayCase{"Assistants", "prison_assistants.yaml", 42},
+                         ::testing::Values(PlayCase{"FirstLoop", "prison_first_loop.yaml", 72.5},
+                                           PlayCase{"Assistants", "prison_assistants.yaml", 62},
                                            PlayCase{"Autoplay", "../../../scenes/prison-play.yaml",
-                                                    70}),
+                                                    73}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

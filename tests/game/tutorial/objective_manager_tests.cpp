@@ -104,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Shots, CameraShots,
                                            CameraCase{"NotWanted", 2, false, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(TutorialTest, AShotWaitsWhileTheUpgradePanelHidesTheLevel) {
+  MarkAnnounced(0);
+  Load();
+  Run(1.5f);
+  tutorial().currentObjectiveIndex = 2;
+  camera(3).SetActive(false);
+  Object("/Hud/UpgradePanel").SetActive(true);
+  tutorial().CallCameraFunc(3, true);
+  EXPECT_EQ(boardText(), "Objective 3") << "the board still comes at once";
+  Run(3.0f);
+  EXPECT_FALSE(camera(3).activeSelf()) << "behind the open panel nobody would see it";
+  Object("/Hud/UpgradePanel").SetActive(false);
+  Run(1.0f / 60.0f);
+  EXPECT_TRUE(camera(3).activeSelf());
+  Run(2.0f);
+  EXPECT_TRUE(camera(3).activeSelf()) << "the shot runs in full once the panel is closed";
+  Run(0.6f);
+  EXPECT_FALSE(camera(3).activeSelf());
+}
+
 TEST_F(TutorialTest, TheArrowTurnsAboutTheVerticalTowardsTheCurrentObjective) {
   MarkAnnounced(0);
   Load();

@@ -133,6 +133,15 @@ const BrokenScene kBroken[] = {
      "  - name: A\n"
      "    children: B\n",
      "t.yaml:3:15: /A: expected a list of objects"},
+    {"unknown material flag",
+     "materials:\n"
+     "  Red: {color: \"#ff0000\", flags: [rim, shiny]}\n",
+     "t.yaml:2:40: materials.Red.flags: unknown flag 'shiny' (a material's flags are unlit, "
+     "transparent, rim)"},
+    {"material flags not a list",
+     "materials:\n"
+     "  Red: {flags: rim}\n",
+     "t.yaml:2:16: materials.Red.flags: expected a list of flags (unlit, transparent, rim)"},
     {"material colour",
      "materials:\n"
      "  Red: {color: red}\n",

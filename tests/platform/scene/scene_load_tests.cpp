@@ -12,7 +12,8 @@ namespace {
 const char* const kBusScene = R"(
 materials:
   Red: {color: "#ff0000"}
-  Glass: {color: [0.5, 0.5, 1, 0.25], texture: glass.png}
+  Glass: {color: [0.5, 0.5, 1, 0.25], texture: glass.png, flags: [transparent, unlit]}
+  Skin: {color: "#e0b088", flags: [rim]}
 templates:
   - name: Bus
     components:
@@ -64,6 +65,11 @@ TEST_F(SceneTest, BuildsObjectsComponentsAndObjectKeys) {
   EXPECT_EQ(r->material.color, glm::vec4(1, 0, 0, 1));
   ASSERT_NE(materials_.Find("Glass"), nullptr);
   EXPECT_EQ(materials_.Find("Glass")->texture, "glass.png");
+  const Material& glass = *materials_.Find("Glass");
+  EXPECT_TRUE(glass.transparent && glass.unlit && !glass.rim);
+  const Material& skin = *materials_.Find("Skin");
+  EXPECT_TRUE(skin.rim && !skin.unlit && !skin.transparent);
+  EXPECT_FALSE(r->material.rim || r->material.unlit || r->material.transparent) << "no flags";
   EXPECT_EQ(world_.Find<MaterialLibrary>(), &materials_);
 }
 
