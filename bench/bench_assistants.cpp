@@ -22,8 +22,10 @@
 
 #include <glm/glm.hpp>
 
+#include "bench/agent_pacer.h"
 #include "bench/bench_support.h"
 #include "bench/game_bench_world.h"
+#include "bench/quiet_log.h"
 #include "game/assistants/prison_assistant.h"
 #include "game/inmates/ai_controller.h"
 #include "game/inmates/cell_info.h"
@@ -36,19 +38,6 @@
 
 namespace cb::bench {
 namespace {
-
-// Drops the game's log lines for as long as it lives, so the benchmark's output stays readable.
-class QuietLog final : public LogSink {
- public:
-  QuietLog() : previous_(SetLogSink(this)) {}
-  ~QuietLog() { SetLogSink(previous_); }
-  QuietLog(const QuietLog&) = delete;
-  QuietLog& operator=(const QuietLog&) = delete;
-  void Write(std::string_view) override {}
-
- private:
-  LogSink* previous_;
-};
 
 void StepFor(World& world, float seconds) {
   for (float t = 0.0f; t < seconds; t += kFrameSeconds) world.Step(kFrameSeconds);
@@ -109,22 +98,6 @@ void BM_PrisonAsstWaitingAtHome(benchmark::State& state) {
   MeasureFrames(state, world);
 }
 BENCHMARK(BM_PrisonAsstWaitingAtHome)->Unit(benchmark::kMicrosecond);
-
-// Walks an agent to and fro between two points, turning back whenever it arrives.
-class AgentPacer : public ComponentT<AgentPacer> {
- public:
-  static constexpr std::string_view kTypeName = "AgentPacer";
-  std::array<glm::vec3, 2> ends{};
-  size_t next = 0;
-  size_t turns = 0;
-  void Update() override {
-    NavAgent* agent = GetComponent<NavAgent>();
-    if (agent->hasPath()) return;
-    agent->SetDestination(ends[next]);
-    next = 1 - next;
-    ++turns;
-  }
-};
 
 void BM_PrisonAsstLeadingABatch(benchmark::State& state) {
   GameBenchWorld fixture("prison_assistant.yaml", "cellblock-bench-prison-asst-lead.db");

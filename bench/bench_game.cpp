@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/agent_pacer.h"
 #include "bench/bench_support.h"
 #include "bench/game_bench_world.h"
 #include "game/economy/buy_trigger.h"
@@ -72,20 +73,6 @@ void BM_SmallEffectsFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallEffectsFrame)->Unit(benchmark::kMicrosecond);
 
-// Walks an inmate to and fro between two points, turning back whenever it arrives.
-class Pacer : public ComponentT<Pacer> {
- public:
-  static constexpr std::string_view kTypeName = "Pacer";
-  glm::vec3 ends[2]{};
-  int next = 0;
-  void Update() override {
-    NavAgent* agent = GetComponent<NavAgent>();
-    if (agent->hasPath()) return;
-    agent->SetDestination(ends[next]);
-    next = 1 - next;
-  }
-};
-
 // Worker inmates in the inmates' fixture: four mining at the four work spots (the drain of their
 // bar recolouring it every frame, their routines polling, "Walk" set every frame) and four walking
 // to and fro past the queue. A mined stone is a new object, so the working clip's stone events are
@@ -109,8 +96,8 @@ void BM_WorkersFrame(benchmark::State& state) {
   for (int i = 0; i < 4; ++i) {
     const float x = -24.0f + 2.0f * static_cast<float>(i);
     GameObject& made = world.Instantiate(*npcs.prisonerTemplate, {x, 0, -4}, upright);
-    made.AddComponent<Pacer>().ends[0] = {x, 0, 8};
-    made.GetComponent<Pacer>()->ends[1] = {x, 0, -4};
+    made.AddComponent<AgentPacer>().ends[0] = {x, 0, 8};
+    made.GetComponent<AgentPacer>()->ends[1] = {x, 0, -4};
   }
   for (int i = 0; i < 300; ++i) world.Step(kFrameSeconds);
   int working = 0;

@@ -13,14 +13,16 @@
 //   OnDisable    when the component stops being active and enabled.
 //   OnDestroy    at the end of the frame in which the object was destroyed (if it ever woke).
 // Copying: components are copied with their copy constructor when a template is instantiated;
-// derive from ComponentT<YourType> to get the copy hook for free. Then every copied component
-// hands its Ref fields to the copy's RefRemap (RemapRefs), so references to the template's own
-// parts point at the copy's parts: the meta registry does that for every field it knows.
+// derive from ComponentT<YourType> to get the copy hook for free, and to have the world call only
+// the per-frame hooks the type overrides. Then every copied component hands its Ref fields to the
+// copy's RefRemap (RemapRefs), so references to the template's own parts point at the copy's
+// parts: the meta registry does that for every field it knows.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 namespace cb {
 
@@ -32,6 +34,18 @@ class RefRemap;
 namespace detail {
 struct RefAccess;
 }
+
+// The per-frame hooks a component type overrides, so that the world calls only those that do
+// something: a bit set of these.
+enum ComponentHook : uint8_t {
+  kHookFixedUpdate = 1,
+  kHookUpdate = 2,
+  kHookLateUpdate = 4,
+  kHookTriggerStay = 8,
+  kHookTriggerEnter = 16,
+  kHookTriggerExit = 32,
+  kAllHooks = 63,
+};
 
 class Component {
  public:
@@ -47,8 +61,8 @@ class Component {
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
-  // Enabled, on an object active in the hierarchy that is not being destroyed.
-  bool isActiveAndEnabled() const;
+  // Enabled, on an object active in the hierarchy that is not being destroyed (object.h).
+  inline bool isActiveAndEnabled() const;
   bool started() const { return started_; }
 
   template <class T>
@@ -61,6 +75,10 @@ class Component {
   // The registered type name (scene files and timelines use it).
   virtual std::string_view TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // Which of the per-frame hooks the type overrides (ComponentT works them out); a type
+  // that does not say is called for all of them.
+  virtual uint8_t OverriddenHooks() const { return kAllHooks; }
+  uint8_t hooks() const { return hooks_; }
   // On a fresh copy made by World::Instantiate, before it wakes: hands every Ref field to
   // `remap`. By default it runs what is registered for the type (RegisterRefRemap); a type the
   // meta registry does not know may list its fields here instead: remap(target, spots).
@@ -85,6 +103,7 @@ class Component {
 
   GameObject* owner_ = nullptr;
   uint16_t index_ = 0;  // position on the owner
+  uint8_t hooks_ = kAllHooks;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -105,6 +124,19 @@ class ComponentT : public Base {
   std::string_view TypeName() const override { return Derived::kTypeName; }
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  uint8_t OverriddenHooks() const override {
+    // A hook nobody below Component overrides still names Component's own member.
+    using Plain = void (Component::*)();
+    using Zone = void (Component::*)(Collider&);
+    uint8_t hooks = 0;
+    if (!std::is_same_v<decltype(&Derived::FixedUpdate), Plain>) hooks |= kHookFixedUpdate;
+    if (!std::is_same_v<decltype(&Derived::Update), Plain>) hooks |= kHookUpdate;
+    if (!std::is_same_v<decltype(&Derived::LateUpdate), Plain>) hooks |= kHookLateUpdate;
+    if (!std::is_same_v<decltype(&Derived::OnTriggerStay), Zone>) hooks |= kHookTriggerStay;
+    if (!std::is_same_v<decltype(&Derived::OnTriggerEnter), Zone>) hooks |= kHookTriggerEnter;
+    if (!std::is_same_v<decltype(&Derived::OnTriggerExit), Zone>) hooks |= kHookTriggerExit;
+    return hooks;
   }
 };
 

@@ -95,13 +95,10 @@ void Component::RemapRefs(const RefRemap& remap) {
   if (const auto it = table.find(TypeName()); it != table.end()) it->second(*this, remap);
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && owner_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  ++detail::g_structureEpoch;
   if (!awoken_) return;
   if (enabled) {
     owner_->world().EnableIfActive(*this);
@@ -136,7 +133,9 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   auto& from = parent_ != nullptr ? parent_->children_ : world_->roots_;
   from.erase(std::find(from.begin(), from.end(), this));
   parent_ = parent;
+  ++detail::g_structureEpoch;
   (parent != nullptr ? parent->children_ : world_->roots_).push_back(this);
+  transform_.ParentChanged();
 
   if (keepWorld) {
     transform_.SetPosition(pos);
@@ -199,8 +198,11 @@ Component& GameObject::Attach(std::unique_ptr<Component> c) {
   assert(components_.size() < detail::kRefTransform && "too many components on one object");
   c->owner_ = this;
   c->index_ = static_cast<uint16_t>(components_.size());
+  c->hooks_ = c->OverriddenHooks();
+  hooks_ |= c->hooks_;
   Component& ref = *c;
   components_.push_back(std::move(c));
+  ++detail::g_structureEpoch;
   world_->OnAttached(ref);
   return ref;
 }

@@ -21,6 +21,12 @@ namespace cb {
 
 class World;
 
+namespace detail {
+// Moves on whenever any object's parent or components, or any component's enabled flag, change
+// (process-wide, like the slot table): what is derived from them may be kept until it moves.
+inline uint64_t g_structureEpoch = 1;
+}  // namespace detail
+
 class GameObject {
  public:
   GameObject(const GameObject&) = delete;
@@ -102,6 +108,9 @@ class GameObject {
   Component* GetComponentByName(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+  // The per-frame hooks any of its components overrides (ComponentHook bits).
+  uint8_t hooks() const { return hooks_; }
+
   uint32_t slot() const { return slot_; }
   uint32_t generation() const { return generation_; }
 
@@ -128,7 +137,12 @@ class GameObject {
   uint32_t generation_ = 0;
   size_t ownedIndex_ = 0;
   bool removing_ = false;
+  uint8_t hooks_ = 0;
 };
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && owner_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -62,11 +62,33 @@ Transform* Transform::parent() const {
   return p != nullptr ? &p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorld() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(glm::mat4(1.0f), localScale_);
-  if (const Transform* p = parent()) return p->localToWorld() * m;
-  return m;
+const glm::mat4& Transform::localToWorld() const {
+  if (!worldStale_) return world_;
+  const glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+  if (const Transform* p = parent()) {
+    world_ = p->localToWorld() * m;
+  } else {
+    world_ = m;
+  }
+  worldStale_ = false;
+  return world_;
+}
+
+void Transform::MarkStale() const {
+  worldStale_ = true;
+  rotationStale_ = true;
+  for (const GameObject* child : owner_->children()) {
+    Transform& t = const_cast<GameObject*>(child)->transform();
+    if (t.worldStale_ && t.rotationStale_) continue;
+    ++t.version_;
+    t.MarkStale();
+  }
+}
+
+void Transform::ParentChanged() {
+  ++version_;
+  MarkStale();
 }
 
 glm::vec3 Transform::position() const {
@@ -80,11 +102,18 @@ void Transform::SetPosition(const glm::vec3& p) {
   } else {
     localPosition_ = p;
   }
+  Changed();
 }
 
 glm::quat Transform::rotation() const {
-  if (const Transform* p = parent()) return p->rotation() * localRotation_;
-  return localRotation_;
+  if (!rotationStale_) return worldRotation_;
+  if (const Transform* p = parent()) {
+    worldRotation_ = p->rotation() * localRotation_;
+  } else {
+    worldRotation_ = localRotation_;
+  }
+  rotationStale_ = false;
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& q) {
@@ -93,6 +122,7 @@ void Transform::SetRotation(const glm::quat& q) {
   } else {
     localRotation_ = glm::normalize(q);
   }
+  Changed();
 }
 
 glm::vec3 Transform::lossyScale() const {

@@ -3,8 +3,14 @@
 // Axes: +X right, +Y up, +Z forward. A yaw of +90 degrees turns +Z towards +X, a pitch of +90
 // turns +Z towards -Y, a roll of +90 turns +X towards +Y. Euler angles are in degrees and apply
 // roll (Z) first, then pitch (X), then yaw (Y); read back they lie in [0, 360).
-// World values are computed on demand by walking the parents (levels are shallow).
+// The local-to-world matrix and the world rotation are cached: a change of the local values (or of
+// the parent) marks the object and everything below it stale, and the next read rebuilds the stale
+// chain from the top, with the same arithmetic as building it afresh. version() counts those
+// changes, so that anything derived from the world placement (a collider's world shape) can tell it
+// is stale.
 #pragma once
+
+#include <cstdint>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -30,13 +36,25 @@ class Transform {
 
   // Local values (relative to the parent).
   const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Changed();
+  }
   const glm::quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    Changed();
+  }
   glm::vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& deg) { localRotation_ = QuatFromEuler(deg); }
+  void SetLocalEulerAngles(const glm::vec3& deg) {
+    localRotation_ = QuatFromEuler(deg);
+    Changed();
+  }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Changed();
+  }
 
   // World values.
   glm::vec3 position() const;
@@ -52,15 +70,33 @@ class Transform {
   glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
 
   // Local-to-world matrix and point conversions.
-  glm::mat4 localToWorld() const;
+  const glm::mat4& localToWorld() const;
   glm::vec3 TransformPoint(const glm::vec3& local) const;
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
   // Turns the object so that its forward points at `worldPoint`.
   void LookAt(const glm::vec3& worldPoint, const glm::vec3& up = glm::vec3(0, 1, 0));
 
+  // Moves on whenever the world placement may have changed (never 0).
+  uint64_t version() const { return version_; }
+  // The object moved under another parent: its world placement and its children's are stale.
+  void ParentChanged();
+
  private:
+  // A local value changed: this object's world placement is stale, and so are its children's
+  // unless they already are (a stale object's children are always stale).
+  void Changed() {
+    ++version_;
+    if (!worldStale_ || !rotationStale_) MarkStale();
+  }
+  void MarkStale() const;
+
   GameObject* owner_;
+  mutable glm::mat4 world_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool worldStale_ = true;
+  mutable bool rotationStale_ = true;
+  uint64_t version_ = 1;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};

@@ -46,6 +46,9 @@ World::~World() {
   systemsByType_.clear();
   systemsOwned_.clear();
   components_.clear();
+  fixedUpdaters_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   owned_.clear();
 }
 
@@ -184,6 +187,9 @@ void World::OnAttached(Component& c) {
   GameObject& o = c.gameObject();
   if (o.isTemplate_) return;  // templates never run; their copies do
   components_.push_back(&c);
+  if (c.hooks_ & kHookFixedUpdate) fixedUpdaters_.push_back(&c);
+  if (c.hooks_ & kHookUpdate) updaters_.push_back(&c);
+  if (c.hooks_ & kHookLateUpdate) lateUpdaters_.push_back(&c);
   if (batchDepth_ > 0) {
     wakeScratch_.push_back(&c);
   } else if (o.activeInHierarchy()) {
@@ -281,13 +287,13 @@ void World::Step(float frameSeconds) {
   RunStarts();
   accumulator_ += frameSeconds;
   RunFixedSteps();
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (size_t i = 0; i < updaters_.size(); ++i) {
+    Component* c = updaters_[i];
     if (c->started_ && c->isActiveAndEnabled()) c->Update();
   }
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->Frame(frameSeconds);
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
+  for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
+    Component* c = lateUpdaters_[i];
     if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
   }
   FireTimedDestroys();
@@ -315,8 +321,8 @@ void World::RunFixedSteps() {
   while (accumulator_ + kSlack >= kFixedDeltaTime) {
     accumulator_ -= kFixedDeltaTime;
     inFixedStep_ = true;
-    for (size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
+    for (size_t i = 0; i < fixedUpdaters_.size(); ++i) {
+      Component* c = fixedUpdaters_[i];
       if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
     }
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->FixedStep(kFixedDeltaTime);
@@ -361,9 +367,13 @@ void World::RemoveDestroyed() {
         if (c->awoken_) c->OnDestroy();
       for (auto& [phase, s] : systems_) s->OnObjectRemoved(*o);
     }
-    std::erase_if(components_, [](Component* c) { return c->gameObject().removing_; });
-    std::erase_if(startQueue_, [](Component* c) { return c->gameObject().removing_; });
-    std::erase_if(wakeScratch_, [](Component* c) { return c->gameObject().removing_; });
+    const auto removing = [](Component* c) { return c->gameObject().removing_; };
+    std::erase_if(components_, removing);
+    std::erase_if(fixedUpdaters_, removing);
+    std::erase_if(updaters_, removing);
+    std::erase_if(lateUpdaters_, removing);
+    std::erase_if(startQueue_, removing);
+    std::erase_if(wakeScratch_, removing);
     for (GameObject* o : removeScratch_) RemoveObject(*o);
   }
 }
@@ -373,6 +383,7 @@ void World::RemoveObject(GameObject& o) {
   if (auto it = std::find(siblings.begin(), siblings.end(), &o); it != siblings.end())
     siblings.erase(it);
   for (GameObject* child : o.children_) child->parent_ = nullptr;  // already removed (deeper)
+  ++detail::g_structureEpoch;
   const size_t index = o.ownedIndex_;
   if (index != owned_.size() - 1) {
     owned_[index] = std::move(owned_.back());

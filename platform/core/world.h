@@ -5,7 +5,8 @@
 //   2. Physics: the frame time is accumulated and as many fixed steps of fixedDeltaTime (0.02 s)
 //      run as fit; each runs FixedUpdate of every component, then the FixedStep of every system
 //      (rigid bodies integrate and zone events are reported there).
-//   3. Update of every component, in creation order.
+//   3. Update of every component, in creation order (only those whose type overrides it are
+//      visited, in each of the per-frame phases).
 //   4-6. The Frame of every system, by phase: routines resume, tweens advance, agents move,
 //      animation clips advance.
 //   7. LateUpdate of every component.
@@ -161,6 +162,10 @@ class World {
   std::vector<GameObject*> roots_;
   GameObject* templateRoot_ = nullptr;
   std::vector<Component*> components_;
+  // The components whose type overrides FixedUpdate, Update or LateUpdate, in creation order.
+  std::vector<Component*> fixedUpdaters_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> startScratch_;
   std::vector<GameObject*> destroyQueue_;

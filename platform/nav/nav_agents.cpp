@@ -93,7 +93,8 @@ AgentId NavWorld::AddAgent(glm::vec3 position, const AgentParams& params, glm::q
   const std::optional<SurfacePoint> at = FindNearest(position);
   if (!at) return {};
   const AgentParams sane = Sanitised(params);
-  const dtCrowdAgentParams crowdParams = CrowdParams(sane, false, true);
+  // Standing, it has nothing to avoid with: avoidance is switched on when it is sent off.
+  const dtCrowdAgentParams crowdParams = CrowdParams(sane, false, false);
   const int slot = crowd_->addAgent(glm::value_ptr(at->position), &crowdParams);
   if (slot < 0 || slot >= kMaxAgents) return {};
   Agent& agent = agents_[slot];
@@ -102,6 +103,7 @@ AgentId NavWorld::AddAgent(glm::vec3 position, const AgentParams& params, glm::q
   agent.live = true;
   agent.generation = generation;
   agent.params = sane;
+  agent.avoiding = false;
   agent.destination = at->position;
   agent.yaw = YawOf(facing);
   ++agentCount_;

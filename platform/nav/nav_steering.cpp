@@ -81,6 +81,7 @@ void NavWorld::Settle(int slot, Goal goal) {
   crowd_->resetMoveTarget(slot);
   Halt(*crowd_->getEditableAgent(slot));
   agents_[slot].goal = goal;
+  SetAvoiding(slot, false);  // sampling velocities costs the most, and a standing agent needs none
 }
 
 void NavWorld::Pursue(int slot) {

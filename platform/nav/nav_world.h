@@ -13,6 +13,8 @@
 //   one that has come no nearer for a second on its final stretch (another agent stands on its
 //   destination);
 // - setting the destination an agent is walking to, or has arrived at, again does nothing;
+// - only walking agents sample velocities to avoid the others (the crowd's costliest part); a
+//   standing one is still pushed out of the way by those that walk into it;
 // - Update turns each agent's facing towards its motion at its angular speed (Detour has no
 //   facing; the motion does not wait for the turn).
 // Limits: kMaxAgents agents of radius up to kMaxAgentRadius; paths of up to 256 polygons, beyond

@@ -30,7 +30,7 @@ struct NavWorld::Agent {
   uint16_t generation = 0;
   Goal goal = Goal::None;
   bool stopped = false;
-  bool avoiding = true;  // avoidance and separation; off on the final stretch
+  bool avoiding = false;  // avoidance and separation: while walking, but not on the final stretch
   AgentParams params;
   glm::vec3 destination{0.0f};  // snapped [Units: m]
   dtPolyRef destinationPolygon = 0;

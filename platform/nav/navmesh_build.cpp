@@ -3,8 +3,11 @@
 #include "platform/nav/navmesh_build.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include <DetourAlloc.h>
 #include <DetourNavMesh.h>
@@ -23,6 +26,9 @@ namespace {
 
 using detail::PreparedBox;
 using detail::PreparedGeometry;
+
+// Tiles are built side by side on at most this many threads.
+constexpr unsigned kBuildThreads = 8;
 
 // Detour packs salt, tile and polygon into a 32-bit reference and wants at least 10 salt bits.
 constexpr int kRefBits = 22;
@@ -195,21 +201,53 @@ std::string InitMesh(const rcConfig& cfg, const TileGrid& grid, dtNavMesh& mesh)
   return {};
 }
 
+// Every tile built, on up to kBuildThreads threads (the calling one among them); tiles go to
+// whichever thread is free next, and each result lands in its own slot, so what the mesh is
+// given does not depend on the threads.
+std::vector<detail::TileResult> BuildTiles(const PreparedGeometry& g, const rcConfig& cfg,
+                                           const TileGrid& grid) {
+  const int count = grid.columns * grid.rows;
+  std::vector<detail::TileResult> tiles(static_cast<size_t>(count));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i = next++; i < count; i = next++) {
+      tiles[static_cast<size_t>(i)] =
+          detail::BuildTile(g, cfg, i % grid.columns, i / grid.columns, 1 << grid.polygonBits);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int helpers = std::min(count, static_cast<int>(std::min(cores, kBuildThreads))) - 1;
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<size_t>(std::max(helpers, 0)));
+  for (int t = 0; t < helpers; ++t) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  return tiles;
+}
+
+// Adds the tiles in row order, as a build on one thread would; the first failure in that order
+// is the one reported.
 std::string AddTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileGrid& grid,
                      dtNavMesh& mesh, BuildReport& report) {
-  for (int tz = 0; tz < grid.rows; ++tz) {
-    for (int tx = 0; tx < grid.columns; ++tx) {
-      detail::TileResult tile = detail::BuildTile(g, cfg, tx, tz, 1 << grid.polygonBits);
-      if (!tile.error.empty()) return tile.error;
-      if (!tile.data) continue;
-      if (dtStatusFailed(mesh.addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(tile.data);
-        return fmt::format("tile ({}, {}) could not be added to the mesh", tx, tz);
-      }
-      ++report.tiles;
-      report.polygons += tile.polygons;
+  std::vector<detail::TileResult> tiles = BuildTiles(g, cfg, grid);
+  std::string failure;
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    detail::TileResult& tile = tiles[i];
+    if (!failure.empty() || !tile.error.empty() || !tile.data) {
+      if (failure.empty()) failure = tile.error;
+      dtFree(tile.data);
+      continue;
     }
+    if (dtStatusFailed(mesh.addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(tile.data);
+      failure = fmt::format("tile ({}, {}) could not be added to the mesh",
+                            static_cast<int>(i) % grid.columns, static_cast<int>(i) / grid.columns);
+      continue;
+    }
+    ++report.tiles;
+    report.polygons += tile.polygons;
   }
+  if (!failure.empty()) return failure;
   if (report.polygons == 0) {
     return "no walkable surface is left: the walkable boxes are too steep, too small for the agent "
            "or covered by obstacles";

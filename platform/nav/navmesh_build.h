@@ -4,7 +4,8 @@
 // Not for: changing the mesh while agents walk (rebuild instead), meshes of arbitrary triangles,
 // off-mesh links, area costs.
 // Implicitly: the mesh is tiled (Detour limits a single tile's vertex count, which a 100 m level
-// at 0.2 m cells would exceed); tiles are built one after another on the calling thread.
+// at 0.2 m cells would exceed); tiles are built side by side on up to 8 threads (the calling one
+// among them) and added in row order, so the mesh is the same as one built on a single thread.
 // Limits: at most kMaxNavTiles tiles (about 800 m square at the default cell and tile size), 800 m
 // of height between the lowest and highest box, and every box within kMaxNavCoordinate (10 km) of
 // the origin. Input past them is refused with a message, never built.

@@ -64,6 +64,8 @@ void BroadPhase::FillEntries(const std::vector<Aabb>& boxes) {
       largeBoxes_.push_back(i);
       continue;
     }
+    // With an anchor, only anchored boxes go into the grid; the others look themselves up in it.
+    if (anchor_ != 0 && !Anchored(i)) continue;
     for (int32_t x = r.lo.x; x <= r.hi.x; ++x)
       for (int32_t z = r.lo.z; z <= r.hi.z; ++z) entries_.push_back({{x, z}, r.lo, i});
   }
@@ -96,8 +98,30 @@ void BroadPhase::PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair
         if (!(ei.cell == ej.cell) || ei.box == ej.box) continue;  // a hash collision
         // Report from the lowest shared cell only, so a pair sharing several comes out once.
         const Cell first{std::max(ei.first.x, ej.first.x), std::max(ei.first.z, ej.first.z)};
-        if (!(first == ei.cell) || !boxes[ei.box].Overlaps(boxes[ej.box])) continue;
+        if (!(first == ei.cell) || !Wanted(ei.box, ej.box) ||
+            !boxes[ei.box].Overlaps(boxes[ej.box]))
+          continue;
         out.push_back({std::min(ei.box, ej.box), std::max(ei.box, ej.box)});
+      }
+    }
+  }
+}
+
+void BroadPhase::PairsWithTheGrid(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const {
+  for (uint32_t i = 0; i < boxes.size(); ++i) {
+    const Range& r = ranges_[i];
+    if (Anchored(i) || large_[i] != 0 || r.lo.x > r.hi.x) continue;
+    for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
+      for (int32_t z = r.lo.z; z <= r.hi.z; ++z) {
+        const uint32_t b = HashCell(x, z) & bucketMask_;
+        for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
+          const Entry& e = sorted_[k];
+          if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
+          // From the lowest shared cell only, as in the buckets.
+          if (std::max(r.lo.x, e.first.x) != x || std::max(r.lo.z, e.first.z) != z) continue;
+          if (!Wanted(i, e.box) || !boxes[i].Overlaps(boxes[e.box])) continue;
+          out.push_back({std::min(i, e.box), std::max(i, e.box)});
+        }
       }
     }
   }
@@ -108,7 +132,8 @@ void BroadPhase::PairsOfLargeBoxes(const std::vector<Aabb>& boxes, std::vector<P
     for (uint32_t i = 0; i < boxes.size(); ++i) {
       if (i == big || ranges_[i].lo.x > ranges_[i].hi.x) continue;
       if (large_[i] != 0 && i < big) continue;  // a pair of large boxes is found from its first
-      if (boxes[big].Overlaps(boxes[i])) out.push_back({std::min(big, i), std::max(big, i)});
+      if (Wanted(big, i) && boxes[big].Overlaps(boxes[i]))
+        out.push_back({std::min(big, i), std::max(big, i)});
     }
   }
 }
@@ -118,7 +143,29 @@ void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, std::vector<Pair>& ou
   FillEntries(boxes);
   SortEntries();
   PairsInBuckets(boxes, out);
+  if (anchor_ != 0) PairsWithTheGrid(boxes, out);
   PairsOfLargeBoxes(boxes, out);
+}
+
+void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, const std::vector<uint8_t>& kinds,
+                           uint8_t needed, std::vector<Pair>& out) {
+  assert(kinds.size() == boxes.size() && "one kind per box");
+  kinds_ = &kinds;
+  needed_ = needed;
+  anchor_ = 0;
+  size_t fewest = kinds.size() + 1;
+  for (uint8_t bit = 1; bit != 0 && bit <= needed; bit = static_cast<uint8_t>(bit << 1)) {
+    if (!(needed & bit)) continue;
+    const auto have = static_cast<size_t>(
+        std::count_if(kinds.begin(), kinds.end(), [&](uint8_t k) { return (k & bit) != 0; }));
+    if (have < fewest) {
+      fewest = have;
+      anchor_ = bit;
+    }
+  }
+  FindPairs(boxes, out);
+  kinds_ = nullptr;
+  anchor_ = 0;
 }
 
 }  // namespace cb

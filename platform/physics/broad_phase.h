@@ -35,6 +35,10 @@ class BroadPhase {
 
   // Every pair of overlapping boxes, in no particular order; `out` is cleared first.
   void FindPairs(const std::vector<Aabb>& boxes, std::vector<Pair>& out);
+  // Only the pairs whose two kinds (bit sets, one per box) hold every bit of `needed` between
+  // them: the caller's pairs that could never count are left out before their boxes are tested.
+  void FindPairs(const std::vector<Aabb>& boxes, const std::vector<uint8_t>& kinds, uint8_t needed,
+                 std::vector<Pair>& out);
 
  private:
   struct Cell {
@@ -54,7 +58,12 @@ class BroadPhase {
   void FillEntries(const std::vector<Aabb>& boxes);
   void SortEntries();
   void PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
+  void PairsWithTheGrid(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
   void PairsOfLargeBoxes(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
+  bool Wanted(uint32_t a, uint32_t b) const {
+    return kinds_ == nullptr || (((*kinds_)[a] | (*kinds_)[b]) & needed_) == needed_;
+  }
+  bool Anchored(uint32_t box) const { return ((*kinds_)[box] & anchor_) != 0; }
 
   float cellSize_ = kDefaultCellSize;
   std::vector<Range> ranges_;          // per box; lo.x > hi.x marks a box out of the grid
@@ -64,6 +73,12 @@ class BroadPhase {
   std::vector<Entry> sorted_;          // entries_ grouped by hash bucket
   std::vector<uint32_t> bucketStart_;  // bucket b holds sorted_[bucketStart_[b], [b + 1])
   uint32_t bucketMask_ = 0;
+  const std::vector<uint8_t>* kinds_ = nullptr;  // during FindPairs only
+  uint8_t needed_ = 0;
+  // With kinds: the needed bit fewest boxes have. One side of every wanted pair has it, so only
+  // the anchored boxes go into the grid, and every other box looks up the cells it covers there
+  // (0: every box goes into the grid).
+  uint8_t anchor_ = 0;
 };
 
 }  // namespace cb

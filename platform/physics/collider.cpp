@@ -34,7 +34,27 @@ void SplitBasis(const glm::mat4& m, glm::mat3& axes, glm::vec3& scale) {
 
 }  // namespace
 
-WorldShape Collider::ComputeWorldShape() const {
+const WorldShape& Collider::ComputeWorldShape() const {
+  if (!CacheFits()) {
+    cache_.world = Compute();
+    cache_.bounds = cache_.world.Bounds();
+    cache_.version = transform().version();
+    cache_.shape = shape;
+    cache_.center = center;
+    cache_.size = size;
+    cache_.radius = radius;
+    cache_.height = height;
+  }
+  return cache_.world;
+}
+
+bool Collider::CacheFits() const {
+  return cache_.version == transform().version() && cache_.shape == shape &&
+         cache_.center == center && cache_.size == size && cache_.radius == radius &&
+         cache_.height == height;
+}
+
+WorldShape Collider::Compute() const {
   const Transform& t = transform();
   glm::mat3 axes;
   glm::vec3 scale;
@@ -45,7 +65,7 @@ WorldShape Collider::ComputeWorldShape() const {
     scale = glm::abs(t.localScale());
     worldCenter = t.localPosition() + axes * (center * t.localScale());
   } else {
-    const glm::mat4 m = t.localToWorld();
+    const glm::mat4& m = t.localToWorld();
     SplitBasis(m, axes, scale);
     worldCenter = glm::vec3(m * glm::vec4(center, 1.0f));
   }
@@ -68,14 +88,19 @@ WorldShape Collider::ComputeWorldShape() const {
 }
 
 RigidBody* Collider::attachedRigidBody() const {
+  if (bodyCache_.epoch == detail::g_structureEpoch) return bodyCache_.body;
+  bodyCache_.epoch = detail::g_structureEpoch;
+  bodyCache_.body = nullptr;
   // By type name rather than dynamic_cast: this runs for every collider every step.
-  for (const GameObject* o = &gameObject(); o != nullptr; o = o->parent()) {
+  for (const GameObject* o = &gameObject(); o != nullptr && bodyCache_.body == nullptr;
+       o = o->parent()) {
     for (const auto& c : o->components()) {
       if (c->TypeName() != RigidBody::kTypeName || !c->enabled()) continue;
-      return static_cast<RigidBody*>(c.get());
+      bodyCache_.body = static_cast<RigidBody*>(c.get());
+      break;
     }
   }
-  return nullptr;
+  return bodyCache_.body;
 }
 
 void Collider::Start() {

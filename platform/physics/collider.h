@@ -10,6 +10,7 @@
 // object or its nearest parent, if there is one.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -33,10 +34,17 @@ class Collider final : public ComponentT<Collider> {
   float height = 2.0f;     // capsule: end to end along local Y, caps included [m]
   bool isTrigger = false;
 
-  // The volume now, in world space.
-  WorldShape ComputeWorldShape() const;
+  // The volume now, in world space. Kept from the last call while neither the object's world
+  // placement (Transform::version) nor the shape's fields have changed.
+  const WorldShape& ComputeWorldShape() const;
+  // Its bounding box, kept alongside.
+  const Aabb& WorldBounds() const {
+    ComputeWorldShape();
+    return cache_.bounds;
+  }
   // The active and enabled RigidBody on this object or its nearest parent that has one, else
-  // nullptr. A disabled RigidBody counts as absent.
+  // nullptr. A disabled RigidBody counts as absent. Kept until an object's parent or components,
+  // or a component's enabled flag, change anywhere.
   RigidBody* attachedRigidBody() const;
   // Taking part in zone events right now (registered with the physics system).
   bool participating() const { return handle_.proxy >= 0; }
@@ -59,6 +67,33 @@ class Collider final : public ComponentT<Collider> {
     uint32_t epoch = 0;  // counts registrations, so a stale event can tell it is stale
   };
   Handle handle_;
+
+  // The last world shape and what it was computed from; a copy starts with none.
+  struct ShapeCache {
+    ShapeCache() = default;
+    ShapeCache(const ShapeCache&) {}
+    ShapeCache& operator=(const ShapeCache&) = delete;
+    uint64_t version = 0;  // of the transform; 0: nothing computed yet
+    ColliderShape shape = ColliderShape::Box;
+    glm::vec3 center{0.0f};
+    glm::vec3 size{0.0f};
+    float radius = 0.0f;
+    float height = 0.0f;
+    WorldShape world;
+    Aabb bounds;
+  };
+  bool CacheFits() const;
+  WorldShape Compute() const;
+  mutable ShapeCache cache_;
+  // The body last found, and the structure epoch it was found at (0: none yet).
+  struct BodyCache {
+    BodyCache() = default;
+    BodyCache(const BodyCache&) {}
+    BodyCache& operator=(const BodyCache&) = delete;
+    uint64_t epoch = 0;
+    RigidBody* body = nullptr;
+  };
+  mutable BodyCache bodyCache_;
 };
 
 }  // namespace cb

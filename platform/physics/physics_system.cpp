@@ -14,6 +14,15 @@ uint64_t PairKey(const Collider& lower, const Collider& higher) {
   return (uint64_t{lower.id()} << 32) | higher.id();
 }
 
+// What a collider brings to a pair: a pair counts only with both between its two sides.
+constexpr uint8_t kTrigger = 1;
+constexpr uint8_t kBody = 2;
+
+uint32_t HashKey(uint64_t key) {
+  key *= 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(key >> 32);
+}
+
 // Whether the pair is one that zone events are about (see the header).
 bool Counts(const Collider& a, const Collider& b, const RigidBody* ra, const RigidBody* rb) {
   if (!a.isTrigger && !b.isTrigger) return false;
@@ -42,6 +51,9 @@ void PhysicsSystem::ReserveFor(size_t colliders) {
   if (contacts_.capacity() >= contacts) return;
   contacts_.reserve(2 * contacts);
   current_.reserve(2 * contacts);
+  entering_.reserve(2 * contacts);
+  stillTouching_.reserve(2 * contacts);
+  contactTable_.reserve(8 * contacts);
   candidates_.reserve(2 * contacts);
   events_.reserve(4 * contacts);
   broadPhase_.Reserve(2 * colliders);
@@ -114,47 +126,86 @@ void PhysicsSystem::GatherVolumes() {
   shapes_.resize(n);
   bounds_.resize(n);
   owners_.resize(n);
+  kinds_.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const Collider& c = *colliders_[i];
-    shapes_[i] = c.ComputeWorldShape();
-    bounds_[i] = shapes_[i].Bounds();
+    shapes_[i] = &c.ComputeWorldShape();
+    bounds_[i] = c.WorldBounds();
     owners_[i] = c.attachedRigidBody();
+    kinds_[i] =
+        static_cast<uint8_t>((c.isTrigger ? kTrigger : 0) | (owners_[i] != nullptr ? kBody : 0));
+  }
+}
+
+void PhysicsSystem::IndexContacts() {
+  size_t size = 16;
+  while (size < 2 * contacts_.size()) size *= 2;
+  contactTable_.assign(size, -1);
+  const uint32_t mask = static_cast<uint32_t>(size - 1);
+  for (size_t i = 0; i < contacts_.size(); ++i) {
+    uint32_t h = HashKey(contacts_[i].key) & mask;
+    while (contactTable_[h] >= 0) h = (h + 1) & mask;
+    contactTable_[h] = static_cast<int32_t>(i);
+  }
+  stillTouching_.assign(contacts_.size(), 0);
+}
+
+int32_t PhysicsSystem::FindContact(uint64_t key) const {
+  const uint32_t mask = static_cast<uint32_t>(contactTable_.size() - 1);
+  for (uint32_t h = HashKey(key) & mask;; h = (h + 1) & mask) {
+    const int32_t i = contactTable_[h];
+    if (i < 0 || contacts_[static_cast<size_t>(i)].key == key) return i;
   }
 }
 
 void PhysicsSystem::FindOverlaps() {
-  broadPhase_.FindPairs(bounds_, candidates_);
-  current_.clear();
+  broadPhase_.FindPairs(bounds_, kinds_, kTrigger | kBody, candidates_);
+  IndexContacts();
+  entering_.clear();
   for (const BroadPhase::Pair& p : candidates_) {
     Collider* a = colliders_[p.a];
     Collider* b = colliders_[p.b];
     if (!Counts(*a, *b, owners_[p.a], owners_[p.b])) continue;
-    if (!ShapesOverlap(shapes_[p.a], shapes_[p.b])) continue;
+    if (!ShapesOverlap(*shapes_[p.a], *shapes_[p.b])) continue;
     if (a->id() > b->id()) std::swap(a, b);
-    current_.push_back({PairKey(*a, *b), a, b});
+    const uint64_t key = PairKey(*a, *b);
+    if (const int32_t known = FindContact(key); known >= 0) {
+      stillTouching_[static_cast<size_t>(known)] = 1;
+    } else {
+      entering_.push_back({key, a, b});
+    }
   }
-  std::sort(current_.begin(), current_.end(),
+  std::sort(entering_.begin(), entering_.end(),
             [](const Contact& x, const Contact& y) { return x.key < y.key; });
 }
 
 void PhysicsSystem::Compare() {
+  // Exits and stays come out of the last step's contacts in key order, enters out of their own
+  // sorted list; the step's contacts are the two merged.
   events_.clear();
-  size_t i = 0;
+  current_.clear();
+  for (size_t i = 0; i < contacts_.size(); ++i)
+    if (!stillTouching_[i]) PushEvent(EventKind::Exit, contacts_[i]);
+  for (const Contact& c : entering_) PushEvent(EventKind::Enter, c);
   size_t j = 0;
-  while (i < contacts_.size() || j < current_.size()) {
-    if (j == current_.size() || (i < contacts_.size() && contacts_[i].key < current_[j].key)) {
-      PushEvent(EventKind::Exit, contacts_[i++]);
-    } else if (i == contacts_.size() || current_[j].key < contacts_[i].key) {
-      PushEvent(EventKind::Enter, current_[j++]);
-    } else {
-      PushEvent(EventKind::Stay, current_[j++]);
-      ++i;
-    }
+  for (size_t i = 0; i < contacts_.size(); ++i) {
+    if (!stillTouching_[i]) continue;
+    const Contact& c = contacts_[i];
+    while (j < entering_.size() && entering_[j].key < c.key) current_.push_back(entering_[j++]);
+    current_.push_back(c);
+    if (StayHeard(c)) PushEvent(EventKind::Stay, c);
   }
-  std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
-    return x.kind != y.kind ? x.kind < y.kind : x.key < y.key;
-  });
+  while (j < entering_.size()) current_.push_back(entering_[j++]);
   contacts_.swap(current_);
+}
+
+bool PhysicsSystem::StayHeard(const Contact& c) const {
+  auto heard = [&](const Collider& side) {
+    if (side.gameObject().hooks() & kHookTriggerStay) return true;
+    const RigidBody* body = owners_[static_cast<size_t>(side.handle_.proxy)];
+    return body != nullptr && (body->gameObject().hooks() & kHookTriggerStay) != 0;
+  };
+  return heard(*c.a) || heard(*c.b);
 }
 
 void PhysicsSystem::PushEvent(EventKind kind, const Contact& c) {
@@ -188,12 +239,16 @@ void PhysicsSystem::Deliver(const Event& e, bool sideA) {
   Collider& self = sideA ? *e.a : *e.b;
   Collider& other = sideA ? *e.b : *e.a;
   GameObject* bodyObject = sideA ? e.bodyA : e.bodyB;
+  const uint8_t hook = e.kind == EventKind::Enter  ? kHookTriggerEnter
+                       : e.kind == EventKind::Stay ? kHookTriggerStay
+                                                   : kHookTriggerExit;
   auto notify = [&](GameObject& object) {
+    if (!(object.hooks() & hook)) return;
     // By index: a handler may add components.
     for (size_t i = 0; i < object.components().size(); ++i) {
       if (!Live(e)) return;
       Component& c = *object.components()[i];
-      if (!c.started() || !c.isActiveAndEnabled()) continue;
+      if (!(c.hooks() & hook) || !c.started() || !c.isActiveAndEnabled()) continue;
       switch (e.kind) {
         case EventKind::Enter:
           c.OnTriggerEnter(other);

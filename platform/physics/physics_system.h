@@ -9,6 +9,8 @@
 //      proposes pairs, the rules below filter them, the exact shape test confirms them.
 //   3. The pairs are compared with the previous step's, then events go out, exits first, then
 //      enters, then stays, each group in the order of (lower collider id, higher collider id).
+//      A stay goes out only when a component on one of the four objects it is delivered to (see
+//      below) overrides OnTriggerStay: nobody else would hear it.
 // A pair counts when at least one of the two is a trigger, at least one has a rigid body, and
 // they do not belong to the same rigid body. Enter on the first step they overlap, stay on every
 // later step, exit on the first step they no longer do (or no longer count).
@@ -87,8 +89,11 @@ class PhysicsSystem final : public WorldSystem {
 
   void Integrate(float dt);
   void GatherVolumes();
+  void IndexContacts();
+  int32_t FindContact(uint64_t key) const;
   void FindOverlaps();
   void Compare();
+  bool StayHeard(const Contact& c) const;
   void PushEvent(EventKind kind, const Contact& c);
   void Dispatch();
   void Deliver(const Event& e, bool sideA);
@@ -100,14 +105,20 @@ class PhysicsSystem final : public WorldSystem {
   std::vector<RigidBody*> bodies_;    // enabled; RigidBody::Handle::slot indexes it
 
   // Per step, parallel to colliders_.
-  std::vector<WorldShape> shapes_;
+  std::vector<const WorldShape*> shapes_;  // each collider's own, kept until it changes
   std::vector<Aabb> bounds_;
   std::vector<RigidBody*> owners_;
+  std::vector<uint8_t> kinds_;  // kTrigger | kBody, what the collider brings to a pair
   std::vector<BroadPhase::Pair> candidates_;
 
-  std::vector<Contact> contacts_;  // overlapping at the last step, sorted by key
-  std::vector<Contact> current_;   // being found this step
-  std::vector<Event> events_;      // this step's, in delivery order
+  // The last step's contacts are found again by key through an open-addressing table of their
+  // indices, so that only the pairs that are new this step need sorting.
+  std::vector<Contact> contacts_;       // overlapping at the last step, sorted by key
+  std::vector<int32_t> contactTable_;   // index into contacts_, -1 empty; a power of two long
+  std::vector<uint8_t> stillTouching_;  // per entry of contacts_: found again this step
+  std::vector<Contact> entering_;       // new this step, sorted by key once found
+  std::vector<Contact> current_;        // this step's, built sorted from the two above
+  std::vector<Event> events_;           // this step's, in delivery order
 };
 
 }  // namespace cb

@@ -1,24 +1,44 @@
 #include "platform/scene/camera.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/core/world.h"
 
 namespace cb {
 
 namespace {
+
 uint64_t g_shownCount = 0;
+
+// The world's cameras, so that finding the view does not walk every component.
+class CameraList final : public WorldSystem {
+ public:
+  static constexpr SystemPhase kPhase = SystemPhase::Late;
+  explicit CameraList(World& /*world*/) {}
+  std::vector<Camera*> cameras;
+};
+
+}  // namespace
+
+void Camera::Awake() {
+  world().System<CameraList>().cameras.push_back(this);
 }
 
 void Camera::OnEnable() {
   shownOrder_ = ++g_shownCount;
 }
 
+void Camera::OnDestroy() {
+  if (auto* list = world().FindSystem<CameraList>()) std::erase(list->cameras, this);
+}
+
 Camera* Camera::Current(const World& world) {
   Camera* best = nullptr;
-  for (Component* c : world.components()) {
-    if (c->TypeName() != kTypeName || !c->isActiveAndEnabled()) continue;
-    auto* cam = static_cast<Camera*>(c);
+  const auto* list = world.FindSystem<CameraList>();
+  if (list == nullptr) return nullptr;
+  for (Camera* cam : list->cameras) {
+    if (!cam->isActiveAndEnabled()) continue;
     if (best == nullptr || cam->priority > best->priority ||
         (cam->priority == best->priority && cam->shownOrder_ > best->shownOrder_))
       best = cam;

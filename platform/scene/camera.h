@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -23,8 +24,11 @@ class Camera final : public ComponentT<Camera> {
   float fieldOfView = 60.0f;  // vertical [degrees]
   int priority = 0;
 
+  void Awake() override;
   void OnEnable() override;
-  // The camera that is the view now, or nullptr. Walks the world's components; allocates nothing.
+  void OnDestroy() override;
+  // The camera that is the view now, or nullptr. Walks the world's cameras (every camera that
+  // woke is listed until it goes); allocates nothing once the list has grown.
   static Camera* Current(const World& world);
 
  private:

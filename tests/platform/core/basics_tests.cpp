@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -111,6 +114,91 @@ TEST(Transform, ReparentingUnderItsOwnDescendantIsRefused) {
   EXPECT_EQ(c.parent(), &top);
   EXPECT_TRUE(b.children().empty());
   ExpectNear(c.transform().position(), {1, 0, 2});
+}
+
+// The world matrix built afresh from the local values, parent by parent.
+glm::mat4 FreshLocalToWorld(const Transform& t) {
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) *
+                          glm::mat4_cast(t.localRotation()) *
+                          glm::scale(glm::mat4(1.0f), t.localScale());
+  return t.parent() != nullptr ? FreshLocalToWorld(*t.parent()) * local : local;
+}
+
+// The world matrix is kept between reads: every way of moving an object, or one above it, must
+// make the next read of a grandchild see the change, exactly as a fresh build would.
+TEST(Transform, TheKeptWorldMatrixFollowsEveryChangeAbove) {
+  World world;
+  GameObject& root = world.CreateObject("Root");
+  GameObject& other = world.CreateObject("Other");
+  other.transform().SetPosition({-5, 1, 2});
+  GameObject& middle = world.CreateObject("Middle", &root);
+  GameObject& leaf = world.CreateObject("Leaf", &middle);
+  leaf.transform().SetLocalPosition({0, 0, 1});
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"root local position",
+       [&] {
+         root.transform().SetLocalPosition({3, 0, 0});
+       }},
+      {"root position",
+       [&] {
+         root.transform().SetPosition({1, 2, 3});
+       }},
+      {"root rotation",
+       [&] {
+         root.transform().SetRotation(QuatFromEuler({0, 90, 0}));
+       }},
+      {"root euler",
+       [&] {
+         root.transform().SetEulerAngles({10, 20, 30});
+       }},
+      {"root scale",
+       [&] {
+         root.transform().SetLocalScale({2, 1, 3});
+       }},
+      {"middle position",
+       [&] {
+         middle.transform().SetPosition({0, 5, 0});
+       }},
+      {"middle local rotation",
+       [&] {
+         middle.transform().SetLocalRotation(QuatFromEuler({0, 45, 0}));
+       }},
+      {"middle local euler",
+       [&] {
+         middle.transform().SetLocalEulerAngles({0, 0, 90});
+       }},
+      {"middle looks",
+       [&] {
+         middle.transform().LookAt({9, 0, 9});
+       }},
+      {"middle moves under another", [&] { middle.SetParent(&other); }},
+      {"middle moves as it is", [&] { middle.SetParent(&root, /*keepWorld=*/false); }},
+      {"leaf becomes a root", [&] { leaf.SetParent(nullptr); }},
+      {"leaf comes back", [&] { leaf.SetParent(&middle); }},
+  };
+  for (const Case& c : cases) {
+    (void)leaf.transform().localToWorld();  // the chain is kept now
+    (void)leaf.transform().rotation();
+    const uint64_t before = leaf.transform().version();
+    c.change();
+    EXPECT_NE(leaf.transform().version(), before) << c.what;
+    const glm::mat4 fresh = FreshLocalToWorld(leaf.transform());
+    EXPECT_EQ(leaf.transform().localToWorld(), fresh) << c.what;
+    ExpectNear(leaf.transform().position(), glm::vec3(fresh[3]));
+    const glm::quat turn = root.transform().localRotation() * middle.transform().localRotation() *
+                           leaf.transform().localRotation();
+    if (leaf.parent() == &middle && middle.parent() == &root) {
+      EXPECT_EQ(leaf.transform().rotation(), turn) << c.what;
+    }
+  }
+  // Reading changes nothing.
+  const uint64_t settled = leaf.transform().version();
+  (void)leaf.transform().localToWorld();
+  EXPECT_EQ(leaf.transform().version(), settled);
 }
 
 TEST(Format, N0GroupsThousands) {

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <DetourNavMesh.h>
 
 #include "platform/nav/nav_world.h"
 #include "tests/platform/nav/nav_levels.h"
@@ -120,6 +124,33 @@ TEST(NavMeshBuild, ReportsWhatItBuilt) {
   EXPECT_EQ(report.tiles, 4);  // 20 m in tiles of 64 cells of 0.2 m
   EXPECT_GT(report.polygons, 4);
   EXPECT_GT(report.buildSeconds, 0.0);
+}
+
+// The tiles are built side by side on several threads: whichever thread builds which tile, the
+// mesh holds the same bytes in the same tiles each time.
+TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheSameMeshEveryTime) {
+  const Level level = test::ScatteredLevel(100, 200, 7);
+  auto tilesOf = [&] {
+    NavMeshPtr mesh;
+    const BuildReport report = BuildNavMesh(level.Input(), mesh);
+    EXPECT_TRUE(report.ok) << report.message;
+    std::vector<std::string> tiles;
+    const dtNavMesh& m = *mesh;
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+      const dtMeshTile* tile = m.getTile(i);
+      if (tile == nullptr || tile->header == nullptr) {
+        tiles.emplace_back();
+        continue;
+      }
+      tiles.emplace_back(reinterpret_cast<const char*>(tile->data),
+                         static_cast<size_t>(tile->dataSize));
+    }
+    return tiles;
+  };
+  const std::vector<std::string> first = tilesOf();
+  EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const auto& t) { return !t.empty(); }),
+            64);
+  for (int round = 0; round < 4; ++round) EXPECT_TRUE(tilesOf() == first) << "round " << round;
 }
 
 // Whether a point (looked up in a box a few centimetres wide) is walkable.

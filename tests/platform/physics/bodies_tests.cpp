@@ -126,5 +126,32 @@ TEST(PhysicsQueries, OverlapSphereFindsCollidersByIdAndCanSkipTriggers) {
   EXPECT_EQ(out, (std::vector<Collider*>{&solid}));
 }
 
+// The body a collider belongs to is kept between steps; every change that could move it to
+// another body, or to none, must show at the next read.
+TEST(AttachedBody, FollowsBodiesAddedDisabledAndMovedAbove) {
+  World world;
+  GameObject& left = world.CreateObject("Left");
+  RigidBody& leftBody = left.AddComponent<RigidBody>();
+  GameObject& right = world.CreateObject("Right");
+  GameObject& arm = world.CreateObject("Arm", &left);
+  GameObject& hand = world.CreateObject("Hand", &arm);
+  Collider& c = hand.AddComponent<Collider>();
+  EXPECT_EQ(c.attachedRigidBody(), &leftBody) << "the nearest parent's";
+  RigidBody& armBody = arm.AddComponent<RigidBody>();
+  EXPECT_EQ(c.attachedRigidBody(), &armBody) << "one added nearer";
+  armBody.SetEnabled(false);
+  EXPECT_EQ(c.attachedRigidBody(), &leftBody) << "a disabled one counts as absent";
+  arm.SetParent(&right);
+  EXPECT_EQ(c.attachedRigidBody(), nullptr) << "moved under an object without a body";
+  RigidBody& rightBody = right.AddComponent<RigidBody>();
+  EXPECT_EQ(c.attachedRigidBody(), &rightBody);
+  armBody.SetEnabled(true);
+  EXPECT_EQ(c.attachedRigidBody(), &armBody);
+  world.Destroy(arm);
+  world.Step(0.02f);
+  Collider& loose = world.CreateObject("Loose").AddComponent<Collider>();
+  EXPECT_EQ(loose.attachedRigidBody(), nullptr);
+}
+
 }  // namespace
 }  // namespace cb

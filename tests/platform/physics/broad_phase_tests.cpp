@@ -64,6 +64,27 @@ TEST_P(BroadPhaseAgainstAllPairs, FindsTheSamePairsOnce) {
   }
 }
 
+// With kinds, exactly the all-pairs list's pairs whose kinds complete each other come out: the
+// large boxes (the floor, the wall) go through their own loop, so they are given kinds too.
+TEST_P(BroadPhaseAgainstAllPairs, LeavesOutPairsWhoseKindsDoNotCompleteEachOther) {
+  BroadPhase broad;
+  broad.SetCellSize(GetParam());
+  const std::vector<Aabb> boxes = RandomBoxes(7, 400);
+  std::vector<uint8_t> kinds(boxes.size());
+  for (size_t i = 0; i < kinds.size(); ++i) kinds[i] = static_cast<uint8_t>(i % 4);
+  PairList expected;
+  for (const auto& [a, b] : AllPairs(boxes))
+    if ((kinds[a] | kinds[b]) == 3) expected.emplace_back(a, b);
+  ASSERT_GT(expected.size(), 50u);
+  std::vector<BroadPhase::Pair> pairs;
+  broad.FindPairs(boxes, kinds, 3, pairs);
+  PairList found;
+  for (const auto& p : pairs) found.emplace_back(p.a, p.b);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(Found(broad, boxes), AllPairs(boxes)) << "without kinds, every pair again";
+}
+
 INSTANTIATE_TEST_SUITE_P(CellSizes, BroadPhaseAgainstAllPairs,
                          ::testing::Values(0.37f, 1.0f, 4.0f, 25.0f, 1000.0f));
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -237,6 +238,69 @@ TEST(ColliderVolume, FollowsRotatedScaledParents) {
   EXPECT_FLOAT_EQ(capsule.halfSegment, 4.0f);
   EXPECT_TRUE(ShapeContains(capsule, {10, 5.9f, -2}));
   EXPECT_FALSE(ShapeContains(capsule, {10, 6.1f, -2}));
+}
+
+// The volume is kept between steps while nothing it is computed from changes; a change of its
+// own fields, of its object or of any object above must show at the next read.
+TEST(ColliderVolume, AKeptVolumeFollowsEveryChange) {
+  World world;
+  GameObject& top = world.CreateObject("Top");
+  GameObject& other = world.CreateObject("Other");
+  other.transform().SetPosition({0, 0, 7});
+  GameObject& middle = world.CreateObject("Middle", &top);
+  GameObject& zone = world.CreateObject("Zone", &middle);
+  auto& c = zone.AddComponent<Collider>();
+  c.size = {1, 2, 3};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"top moves",
+       [&] {
+         top.transform().SetPosition({4, 0, 0});
+       }},
+      {"top grows",
+       [&] {
+         top.transform().SetLocalScale({2, 2, 2});
+       }},
+      {"middle moves",
+       [&] {
+         middle.transform().SetLocalPosition({0, 1, 0});
+       }},
+      {"middle goes under another", [&] { middle.SetParent(&other, /*keepWorld=*/false); }},
+      {"the zone moves",
+       [&] {
+         zone.transform().SetPosition({1, 1, 1});
+       }},
+      {"the zone becomes a root", [&] { zone.SetParent(nullptr, /*keepWorld=*/false); }},
+      {"the root zone moves",
+       [&] {
+         zone.transform().SetLocalPosition({2, 0, 2});
+       }},
+      {"its centre",
+       [&] {
+         c.center = {0, 1, 0};
+       }},
+      {"its size",
+       [&] {
+         c.size = {4, 4, 4};
+       }},
+  };
+  for (const Case& k : cases) {
+    (void)c.ComputeWorldShape();
+    k.change();
+    const WorldShape box = c.ComputeWorldShape();
+    const glm::vec3 centre = zone.transform().TransformPoint(c.center);
+    const glm::vec3 half = 0.5f * c.size * zone.transform().lossyScale();
+    EXPECT_NEAR(glm::distance(box.center, centre), 0.0f, 1e-5f) << k.what;
+    EXPECT_NEAR(glm::distance(box.halfExtents, half), 0.0f, 1e-5f) << k.what;
+    const Aabb bounds = box.Bounds();
+    EXPECT_EQ(c.WorldBounds().min, bounds.min) << k.what;
+    EXPECT_EQ(c.WorldBounds().max, bounds.max) << k.what;
+  }
+  c.shape = ColliderShape::Sphere;
+  EXPECT_EQ(c.ComputeWorldShape().kind, ColliderShape::Sphere) << "a new kind of shape";
 }
 
 TEST(ColliderVolume, ARootAndAChildOfAPlainParentAgree) {

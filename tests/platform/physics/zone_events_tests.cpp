@@ -96,6 +96,24 @@ TEST_F(ZoneEvents, EnterStayExitFollowTheOverlapStepByStep) {
   EXPECT_EQ(Take(), expected);
 }
 
+// Stays go out only where some component overrides OnTriggerStay; one that listens on the
+// body's object, above a collider whose own object has no listener, still hears every one, and
+// the silent side's lack of a listener does not stop them.
+TEST_F(ZoneEvents, AStayReachesAListenerOnTheBodysObjectOnly) {
+  GameObject& zone = world.CreateObject("Zone");
+  auto& box = zone.AddComponent<Collider>();
+  box.size = glm::vec3(2.0f);
+  box.isTrigger = true;
+  GameObject& guard = world.CreateObject("Guard");
+  guard.AddComponent<RigidBody>();
+  guard.AddComponent<Journal>();
+  GameObject& feet = world.CreateObject("Feet", &guard);
+  feet.AddComponent<Collider>().shape = ColliderShape::Sphere;
+  Steps(3);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"1 Guard enter Zone", "2 Guard stay Zone",
+                                              "3 Guard stay Zone"}));
+}
+
 TEST_F(ZoneEvents, ComingBackIsANewEnter) {
   Zone("Zone", {0, 0, 0});
   GameObject& guard = Mover("Guard", {0, 0, 0});
