@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/state/feedback.h"
 #include "game/state/prefs.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlock_manager.h"
@@ -152,6 +153,7 @@ void FillUnlockObject::UnlockShop(Ref<GameObject> other) {
   }
   SavePayment(*zone, group);
   sold->SetActive(true);
+  PlaySound(world(), sounds::kRegister);
 }
 
 void FillUnlockObject::StopTweens() {

@@ -6,11 +6,11 @@
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
+#include "game/state/feedback.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
 
 namespace cb::game {
@@ -37,7 +37,8 @@ void Erase(std::vector<Ref<GameObject>>& list, const GameObject& stone) {
 Routine StackController::PickStoneRoutine(Ref<GameObject> other) {
   GameObject* stone = other.Get();
   if (stone == nullptr) co_return;
-  if (Haptics* haptics = world().Find<Haptics>()) haptics->SoftImpact();
+  SoftPulse(world());
+  PlaySound(world(), sounds::kThud);
   Tweens::Kill(*stone);
   stone->SetParent(&gameObject(), true);
   // The callback dies with the stone, the tween's target; the guard may go first.
@@ -66,7 +67,8 @@ Routine StackController::DropStoneRoutine(Ref<StoneGrinder> grinder) {
     co_return;
   }
   while (grinder && grinder->startPos && UnloadingGoesOn()) {
-    if (Haptics* haptics = world().Find<Haptics>()) haptics->LightImpact();
+    LightPulse(world());
+    PlaySound(world(), sounds::kDrop);
     Ref<GameObject> stone = stoneStack.back();
     Log("Stone Calling");
     stone->SetParent(nullptr, true);

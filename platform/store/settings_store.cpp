@@ -115,6 +115,27 @@ bool SettingsStore::Apply(const StoreBatch& batch) {
   return true;
 }
 
+bool SettingsStore::RemoveAllExcept(std::string_view keepPrefix) {
+  assert(state_ != nullptr && "settings store used after Close or after being moved from");
+  State& s = *state_;
+  // One statement is one transaction in SQLite: every row goes, or none does.
+  SqlStatement remove =
+      s.db.Prepare("DELETE FROM settings WHERE substr(key, 1, length(?1)) IS NOT ?1");
+  if (!remove.valid() || !remove.BindText(1, keepPrefix).Run()) {
+    s.lastError = {StoreErrorKind::WriteFailed, s.path,
+                   "could not remove the saved progress from \"" + s.path + "\" (" +
+                       std::string(s.db.ErrorMessage()) + "); nothing was removed."};
+    return false;
+  }
+  for (auto it = s.cache.begin(); it != s.cache.end();) {
+    if (std::string_view(it->first).substr(0, keepPrefix.size()) == keepPrefix)
+      ++it;
+    else
+      it = s.cache.erase(it);
+  }
+  return true;
+}
+
 const StoreError& SettingsStore::lastError() const {
   assert(state_ != nullptr && "settings store used after Close or after being moved from");
   return state_->lastError;

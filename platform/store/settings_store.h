@@ -60,6 +60,9 @@ class SettingsStore {
   // Writes every entry of `batch` in one transaction: all of them or, on failure, none (and the
   // values read back stay as they were).
   bool Apply(const StoreBatch& batch);
+  // Removes every key that does not start with `keepPrefix`, in one transaction: all of them or,
+  // on failure, none. For a new game that keeps the player's own settings. Allocates and does I/O.
+  bool RemoveAllExcept(std::string_view keepPrefix);
 
   // The latest failed write; kind None if there was none.
   const StoreError& lastError() const;

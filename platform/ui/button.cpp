@@ -3,11 +3,14 @@
 #include "platform/core/log.h"
 #include "platform/core/methods.h"
 #include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/services/sound.h"
 
 namespace cb {
 
 bool Button::Click() {
   if (!clickable()) return false;
+  if (Sound* sound = world().Find<Sound>()) sound->Play("click");
   GameObject* target = onClick.target.Get();
   if (target == nullptr || target->destroyed()) {
     Logf("{}: Button's click target is gone", gameObject().path());
