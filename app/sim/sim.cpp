@@ -51,7 +51,13 @@ class LogSinkScope {
 class Runner {
  public:
   Runner(const SimOptions& o, std::ostream& out, std::ostream& err)
-      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed) {}
+      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed) {
+    // What the game plays and pulses is kept for the audio: and haptics: paths.
+    session_.UseSound(&sound_);
+    session_.UseHaptics(&haptics_);
+    session_.Provide<RecordingSound>(&sound_);
+    session_.Provide<RecordingHaptics>(&haptics_);
+  }
   int Run();
 
  private:
@@ -60,6 +66,7 @@ class Runner {
     return false;
   }
   bool StartWorld();
+  bool RestartWorld();
   void CloseWorld();
   // -1 to go on, else the exit status.
   int RunDueSteps();
@@ -85,6 +92,8 @@ class Runner {
   Timeline timeline_;
   size_t next_ = 0;
   bool expectFailed_ = false;
+  RecordingSound sound_;
+  RecordingHaptics haptics_;
   GameSession session_;
   std::unique_ptr<WalkDriver> walker_;  // set while a walk is in progress
   const Step* walkStep_ = nullptr;
@@ -122,6 +131,7 @@ int Runner::Run() {
     session_.Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
+    if (session_.restartRequested() && !RestartWorld()) return kExitBadInput;
   }
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
@@ -130,6 +140,15 @@ int Runner::Run() {
 bool Runner::StartWorld() {
   const SceneLoad load = session_.Start(o_.scene);
   if (!load.ok()) err_ << load.Message();
+  return load.ok();
+}
+
+// The game asked for it (a reset of progress, say): as a `restart` step, between two frames.
+bool Runner::RestartWorld() {
+  EndWalk();
+  const SceneLoad load = session_.Restart();
+  if (!load.ok())
+    err_ << "the scene did not load again when the game restarted it\n" << load.Message();
   return load.ok();
 }
 

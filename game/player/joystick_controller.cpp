@@ -50,6 +50,7 @@ void JoystickController::Update() {
 }
 
 void JoystickController::Footsteps() {
+  if (world().deltaTime() <= 0.0f) return;  // a paused game stands still
   if (magnitude < kWalkingDeflection) {
     stepTimer_ = kStepSeconds;  // the first step sounds as the guard sets off
     return;

@@ -33,6 +33,7 @@ GameTest::GameTest() {
   if (!session_.OpenSave(dir_.File("save.db"))) ADD_FAILURE() << session_.openError().message;
   session_.UseHaptics(&haptics);
   session_.UseAnalytics(&analytics);
+  session_.UseSound(&sound);
 }
 
 GameTest::~GameTest() {
