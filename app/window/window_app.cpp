@@ -13,12 +13,15 @@
 #include "app/window/controls.h"
 #include "app/window/font.h"
 #include "app/window/frame_clock.h"
+#include "app/window/gamepad.h"
 #include "app/window/gl_renderer.h"
 #include "app/window/hud_draw.h"
 #include "app/window/hud_layout.h"
+#include "app/window/mixer_sound.h"
 #include "app/window/view_math.h"
 #include "platform/core/log.h"
 #include "platform/scene/camera.h"
+#include "platform/scene/joystick.h"
 #include "platform/scene/scene.h"
 #include "platform/session/game_session.h"
 #include "platform/store/data_path.h"
@@ -112,6 +115,10 @@ class App {
   // Window pixels (origin bottom left) of a point in SDL's window coordinates (origin top left).
   glm::vec2 Pixel(float x, float y) const;
   void Frame();
+  // The stick of a gamepad, unless the pointer holds the on-screen one.
+  void FeedPad();
+  // A restart the game asked for (a reset of progress): false when the level did not load.
+  bool RestartIfAsked();
   void Draw();
   // Without vsync, sleeps out the rest of the frame that began at `start` so the loop does not
   // spin a core drawing frames nobody sees.
@@ -131,7 +138,11 @@ class App {
   SDL_FingerID finger_ = 0;
   bool fingerDown_ = false;
   bool quit_ = false;
+  bool focused_ = true;  // the game pauses while the window is in the background
   bool warnedNoCamera_ = false;
+  // After sdl_, so they close before SDL does.
+  MixerSound sound_;
+  Gamepads pads_;
 };
 
 bool App::OpenStore() {
@@ -183,12 +194,19 @@ int App::Run() {
                  "scenes/demo.yaml, from the current folder or the source tree); give --scene\n";
     return kExitBadInput;
   }
+  sound_.Open();  // silent, with one log line, when there is no device
+  session_.UseSound(&sound_);
+  session_.UseHaptics(&pads_);
   if (!OpenStore() || !LoadWorld()) return kExitBadInput;
   if (!sdl_.Open(o_)) {
     std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
     session_.Close();
     return kExitFailed;
   }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Logf("gamepad: controllers are not read ({})", SDL_GetError());
+  else
+    pads_.OpenAll();
   LoadFont();
   renderer_ = std::make_unique<GlRenderer>();
   if (std::string error; !renderer_->Init(font_, error)) {
@@ -205,21 +223,40 @@ int App::Run() {
     const uint64_t now = SDL_GetPerformanceCounter();
     const int frames = clock_.Advance(static_cast<double>(now - last) / frequency);
     last = now;
-    for (int i = 0; i < frames && !quit_; ++i) Frame();
+    for (int i = 0; i < frames && !quit_ && focused_; ++i) {
+      Frame();
+      if (!RestartIfAsked()) quit_ = true;
+    }
     Draw();
-    if (!sdl_.vsync) Pace(now, frequency);
+    if (!sdl_.vsync || !focused_) Pace(now, frequency);
   }
   // The world goes first: its components' OnDestroy may still write to the store.
   renderer_.reset();
   session_.Close();
+  sound_.Close();
   return kExitOk;
 }
 
 void App::Frame() {
   session_.input().BeginFrame();
   controls_.Feed(session_.input(), session_.world());
+  FeedPad();
   session_.Step(clock_.step());
   controls_.FrameDone();
+}
+
+void App::FeedPad() {
+  const glm::vec2 pad = pads_.Stick();
+  if (pad == glm::vec2(0.0f) || controls_.stickHeld()) return;
+  session_.input().SetJoystick(pad.x, pad.y);
+  FeedJoysticks(session_.world(), session_.input().Direction());
+}
+
+bool App::RestartIfAsked() {
+  if (!session_.restartRequested()) return true;
+  const SceneLoad load = session_.Restart();
+  if (!load.ok()) std::cerr << "cellblock: the level did not load again\n" << load.Message();
+  return load.ok();
 }
 
 void App::Pace(uint64_t start, double frequency) const {
@@ -233,14 +270,19 @@ glm::vec2 App::Pixel(float x, float y) const {
 }
 
 void App::HandleEvent(const SDL_Event& e) {
+  if (pads_.HandleEvent(e, controls_)) return;
   const glm::vec2 window(drawable_);
   const float scale = CanvasScale(kReferenceResolution, window);
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+      break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+      // Esc goes to the game (the settings panel); closing the window quits.
       if (e.key.repeat != 0) break;
       if (e.key.keysym.sym == SDLK_F11) {
         sdl_.ToggleFullScreen();

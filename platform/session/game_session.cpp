@@ -68,6 +68,7 @@ SceneLoad GameSession::Restart() {
 }
 
 void GameSession::CloseWorld() {
+  if (world_ == nullptr) return;
   world_.reset();
   sound_->StopAll();  // after the world: nothing it started, even while closing, sounds on
   storeAnalytics_.reset();
