@@ -94,6 +94,7 @@ void MixerSound::OnLoopStart(std::string_view name, SoundGroup group) {
   for (LoopChannel& loop : loops_) {
     if (loop.clip >= 0) continue;
     loop = {ClipOf(name), channel, group};
+    if (loopsPaused(group)) Mix_Pause(channel);
     return;
   }
   Mix_HaltChannel(channel);  // no slot to stop it by later: better not to start it
@@ -106,6 +107,31 @@ void MixerSound::OnLoopStop(std::string_view name) {
     Mix_HaltChannel(loop.channel);
     loop = {};
   }
+}
+
+void MixerSound::HoldLoops(SoundGroup group, bool held) {
+  for (const LoopChannel& loop : loops_) {
+    if (loop.clip < 0 || loop.group != group) continue;
+    if (held)
+      Mix_Pause(loop.channel);
+    else
+      Mix_Resume(loop.channel);
+  }
+}
+
+void MixerSound::OnLoopsPaused(SoundGroup group, bool paused) {
+  if (open_) HoldLoops(group, paused);
+}
+
+void MixerSound::Suspend(bool suspended) {
+  if (!open_) return;
+  if (suspended) {
+    Mix_Pause(-1);
+    return;
+  }
+  Mix_Resume(-1);
+  for (const SoundGroup group : {SoundGroup::Effects, SoundGroup::Music})
+    if (loopsPaused(group)) HoldLoops(group, true);
 }
 
 void MixerSound::OnVolume(SoundGroup group, float v) {

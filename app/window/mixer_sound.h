@@ -36,12 +36,16 @@ class MixerSound final : public Sound {
   bool Open();
   void Close();
   bool isOpen() const { return open_; }
+  // Holds every sound while the window is in the background (true) and lets it go on (false);
+  // the loops a game's pause holds stay held.
+  void Suspend(bool suspended);
 
  protected:
   void OnPlay(std::string_view name, SoundGroup group) override;
   void OnLoopStart(std::string_view name, SoundGroup group) override;
   void OnLoopStop(std::string_view name) override;
   void OnVolume(SoundGroup group, float volume) override;
+  void OnLoopsPaused(SoundGroup group, bool paused) override;
 
  private:
   struct Clip {
@@ -56,6 +60,7 @@ class MixerSound final : public Sound {
   };
   int ClipOf(std::string_view name) const;
   int Start(std::string_view name, SoundGroup group, int repeats);
+  void HoldLoops(SoundGroup group, bool held);
 
   bool open_ = false;
   std::vector<Clip> clips_;

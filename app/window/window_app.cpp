@@ -278,8 +278,11 @@ void App::HandleEvent(const SDL_Event& e) {
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focused_ = false;
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focused_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        sound_.Suspend(!focused_);
+      }
       break;
     case SDL_KEYDOWN:
       // Esc goes to the game (the settings panel); closing the window quits.

@@ -1,5 +1,6 @@
 #include "game/state/game_settings.h"
 
+#include "game/inmates/npc_manager.h"
 #include "game/show.h"
 #include "game/state/feedback.h"
 #include "game/state/prefs.h"
@@ -89,6 +90,8 @@ void GameSettings::ShowLabels() const {
 
 void GameSettings::SetPaused(bool paused) const {
   if (SessionRequests* requests = world().Find<SessionRequests>()) requests->SetPaused(paused);
+  // The siren or the grinder must not go on under the menu; the music and the clicks do.
+  if (Sound* sound = world().Find<Sound>()) sound->PauseLoops(SoundGroup::Effects, paused);
 }
 
 void GameSettings::OpenSettings() {
@@ -157,13 +160,24 @@ void GameSettings::CancelReset() {
   ShowFocus();
 }
 
+bool GameSettings::upgradeOpen() const {
+  const UiManager* ui = UiManager::instance;
+  return ui != nullptr && Shown(ui->upgradePanel) && NpcManager::instance != nullptr;
+}
+
 const std::vector<Ref<Button>>& GameSettings::focusList() const {
-  return confirming() ? confirmButtons : panelButtons;
+  static const std::vector<Ref<Button>> kNone;
+  if (confirming()) return confirmButtons;
+  if (isOpen()) return panelButtons;
+  return upgradeOpen() ? NpcManager::instance->upgradeButtons : kNone;
 }
 
 void GameSettings::ShowFocus() const {
   const auto& focused = focusList();
-  for (const auto* list : {&panelButtons, &confirmButtons}) {
+  static const std::vector<Ref<Button>> kNone;
+  const auto& upgrades =
+      NpcManager::instance != nullptr ? NpcManager::instance->upgradeButtons : kNone;
+  for (const auto* list : {&panelButtons, &confirmButtons, &upgrades}) {
     for (size_t i = 0; i < list->size(); ++i) {
       Button* b = (*list)[i].Get();
       if (b == nullptr) continue;
@@ -207,7 +221,12 @@ void GameSettings::Update() {
   if (input == nullptr) return;
   if (input->KeyWentDown(Key::Back)) Back();
   if (input->KeyWentDown(Key::Escape) && !Back()) OpenSettings();
-  if (!isOpen()) return;
+  if (const bool upgrades = upgradeOpen() && !isOpen(); upgrades != upgradeFocus_) {
+    upgradeFocus_ = upgrades;  // the upgrade panel came or went: its focus starts at the top
+    focus = 0;
+    ShowFocus();
+  }
+  if (!isOpen() && !upgradeFocus_) return;
   if (input->KeyWentDown(Key::Up) || input->KeyWentDown(Key::W)) MoveFocus(-1);
   if (input->KeyWentDown(Key::Down) || input->KeyWentDown(Key::S)) MoveFocus(1);
   if (input->KeyWentDown(Key::Enter) || input->KeyWentDown(Key::Space)) PressFocused();

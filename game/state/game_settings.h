@@ -11,12 +11,14 @@
 //     music musicVolume or 0); on start it starts the music loop when music is on.
 //   - The panel opens with OpenSettings (the HUD's gear button), Esc or a gamepad's Start, and
 //     closes with CloseSettings, Esc again or Back (a gamepad's B). While it is open the game is
-//     paused (SessionRequests), the stick moves nothing, and Up/Down (W/S) move the focus over
+//     paused (SessionRequests) with its effect loops held (the music plays on), the stick moves
+//     nothing, and Up/Down (W/S) move the focus over
 //     `panelButtons` (the focused one drawn 8% larger), Enter or Space presses it.
 //   - AskReset shows `confirmPanel` (focus on its first button, by convention the cancel);
 //     ConfirmReset asks the front end for a fresh start of the level (every key but the settings
 //     removed in one transaction), CancelReset hides the confirmation and changes nothing.
-//   - Back with no panel of its own open closes the HUD's upgrade panel when it is shown.
+//   - With no panel of its own open, the keys work the HUD's upgrade panel when it is shown
+//     (NpcManager's upgradeButtons): Up/Down focus, Enter/Space press, Back or Esc close it.
 // One per scene, reached through `instance`.
 #pragma once
 
@@ -77,11 +79,14 @@ class GameSettings : public ComponentT<GameSettings> {
   void ShowLabels() const;
   void SetPaused(bool paused) const;
   bool confirming() const;
+  bool upgradeOpen() const;
   const std::vector<Ref<Button>>& focusList() const;
   void MoveFocus(int32_t by);
   void ShowFocus() const;
   void PressFocused();
   bool Back();
+
+  bool upgradeFocus_ = false;  // the focus is on the HUD's upgrade panel
 };
 
 }  // namespace cb::game

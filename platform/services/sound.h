@@ -7,6 +7,8 @@
 //   - A group at volume 0 is muted: its plays are dropped, its running loops stop and a loop
 //     started while it is muted does not start. Raising the volume again starts no loop by itself;
 //     the game starts the loops it wants (the music) when it turns a group on.
+//   - PauseLoops holds a group's loops where they are (they still count as running) until it is
+//     lifted: a paused game's siren or grinder must not go on sounding under the menu.
 //   - Starting a loop that already runs does nothing (a loop plays once however often it is
 //     asked for); stopping one that does not run does nothing.
 //   - The bookkeeping (volumes, running loops) is here; a backend hears only what is to be heard
@@ -84,12 +86,20 @@ class Sound {
   }
   float volume(SoundGroup group) const { return volumes_[static_cast<size_t>(group)]; }
 
+  // Holds (true) or lets go on (false) the group's loops, those started meanwhile included.
+  void PauseLoops(SoundGroup group, bool paused) {
+    loopsPaused_[static_cast<size_t>(group)] = paused;
+    OnLoopsPaused(group, paused);
+  }
+  bool loopsPaused(SoundGroup group) const { return loopsPaused_[static_cast<size_t>(group)]; }
+
  protected:
   // What a backend makes audible; each is called only for a sound that is to be heard.
   virtual void OnPlay(std::string_view name, SoundGroup group) = 0;
   virtual void OnLoopStart(std::string_view name, SoundGroup group) = 0;
   virtual void OnLoopStop(std::string_view name) = 0;
   virtual void OnVolume(SoundGroup /*group*/, float /*volume*/) {}
+  virtual void OnLoopsPaused(SoundGroup /*group*/, bool /*paused*/) {}
 
  private:
   struct Loop {
@@ -107,6 +117,7 @@ class Sound {
 
   std::array<Loop, kMaxLoops> loops_{};
   std::array<float, kSoundGroupCount> volumes_{1.0f, 1.0f};
+  std::array<bool, kSoundGroupCount> loopsPaused_{};
 };
 
 // The default in the headless runner and wherever no device is open: nothing is heard.

@@ -71,6 +71,8 @@ void GameSession::CloseWorld() {
   if (world_ == nullptr) return;
   world_.reset();
   sound_->StopAll();  // after the world: nothing it started, even while closing, sounds on
+  for (const SoundGroup group : {SoundGroup::Effects, SoundGroup::Music})
+    sound_->PauseLoops(group, false);
   storeAnalytics_.reset();
 }
 

@@ -15,7 +15,7 @@
 //     after each frame and calls Restart, which honours a fresh start (progress removed, the
 //     settings kept) before it loads the level again. While the game asks for a pause, Step
 //     steps the world with no game time.
-//   - Closing a world stops every loop of its sound.
+//   - Closing a world stops every loop of its sound and lifts any pause of its loops.
 //   - Closing ends the world before the store, so every component's OnDisable and OnDestroy still
 //     reach the save. The destructor closes.
 // Lifetimes: the world lives from Start to CloseWorld (or the next Start); services plugged in

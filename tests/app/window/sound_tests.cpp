@@ -93,6 +93,13 @@ TEST(MixerSound, PlaysOnADeviceAndIsSilentWithoutOne) {
   sound.SetVolume(SoundGroup::Effects, 0.0f);
   EXPECT_FALSE(sound.Looping("siren"));
   EXPECT_TRUE(sound.Looping("music"));
+  sound.SetVolume(SoundGroup::Effects, 1.0f);
+  sound.PauseLoops(SoundGroup::Effects, true);  // a paused game
+  sound.StartLoop("grinder");
+  sound.Suspend(true);  // the window in the background
+  sound.Suspend(false);
+  sound.PauseLoops(SoundGroup::Effects, false);
+  EXPECT_TRUE(sound.Looping("grinder"));
   sound.Close();
   EXPECT_FALSE(sound.isOpen());
   SDL_setenv("SDL_AUDIODRIVER", "", 1);

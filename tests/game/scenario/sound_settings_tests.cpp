@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Level, SoundAndSettings,
                                            SoundCase{"sound_siren.yaml", 4},
                                            SoundCase{"sound_muted.yaml", 6},
                                            SoundCase{"haptics_off.yaml", 12},
-                                           SoundCase{"reset_progress.yaml", 16}),
+                                           SoundCase{"reset_progress.yaml", 16},
+                                           SoundCase{"upgrade_panel_keys.yaml", 6}),
                          [](const auto& p) {
                            std::string name = p.param.timeline;
                            return name.substr(0, name.find('.'));

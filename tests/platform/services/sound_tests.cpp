@@ -47,6 +47,19 @@ TEST(SoundTest, ALoopPlaysOnceUntilStoppedAndAMutedGroupIsSilent) {
   EXPECT_TRUE(Loops(sound).empty());
 }
 
+TEST(SoundTest, PausedLoopsStillRunAndOnlyTheirGroupIsHeld) {
+  RecordingSound sound;
+  sound.StartLoop("siren");
+  sound.PauseLoops(SoundGroup::Effects, true);
+  EXPECT_TRUE(sound.loopsPaused(SoundGroup::Effects));
+  EXPECT_FALSE(sound.loopsPaused(SoundGroup::Music));
+  EXPECT_TRUE(sound.Looping("siren")) << "held, not stopped";
+  sound.Play("click");
+  EXPECT_EQ(sound.Count("click"), 1u) << "one-shots still play under a pause";
+  sound.PauseLoops(SoundGroup::Effects, false);
+  EXPECT_FALSE(sound.loopsPaused(SoundGroup::Effects));
+}
+
 TEST(SoundTest, LoopsBeyondTheSlotsAreDroppedAndStopAllFreesThem) {
   RecordingSound sound;
   for (size_t i = 0; i <= Sound::kMaxLoops; ++i) sound.StartLoop("loop" + std::to_string(i));
