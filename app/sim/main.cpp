@@ -6,6 +6,7 @@
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
 #include "game/game_types.h"
+#include "game/state/progress_summary.h"
 #include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,9 @@ int main(int argc, char** argv) {
   app.add_option("--until", options.until, "seconds of game time to run")->required();
   app.add_option("--seed", options.seed, "the world's random seed")->capture_default_str();
   app.add_option("--fps", options.fps, "frames per second of game time")->capture_default_str();
+  bool summary = false;
+  app.add_flag("--summary", summary,
+               "end with a few plain lines on the error stream: cash, purchases, objectives");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -30,5 +34,6 @@ int main(int argc, char** argv) {
     cb::game::RegisterGameTypes();
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
+  if (summary) options.summary = &cb::game::ProgressSummary;
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

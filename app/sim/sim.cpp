@@ -133,6 +133,7 @@ int Runner::Run() {
     now_ = static_cast<double>(frame_) / o_.fps;
     if (session_.restartRequested() && !RestartWorld()) return kExitBadInput;
   }
+  if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }

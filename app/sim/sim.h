@@ -27,6 +27,7 @@
 
 #include "platform/core/world.h"
 #include "platform/services/input.h"
+#include "platform/store/settings_store.h"
 
 namespace cb::sim {
 
@@ -62,6 +63,9 @@ struct SimOptions {
   std::function<void()> registerTypes;
   // Makes the walk driver; without one, `walk` steps are refused at load.
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
+  // When set, its text is written to the error stream at the end of the run (under a line
+  // "-- summary"), while the world still runs: a few plain lines for people, after the log.
+  std::function<std::string(const SettingsStore&)> summary;
   // `crash` ends the process (true, the executable) or just stops the run without closing the
   // store cleanly being observable (false, tests in-process).
   bool crashExits = true;

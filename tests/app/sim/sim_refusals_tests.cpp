@@ -2,6 +2,8 @@
 // crash, assert or run on silently: a call into the template library, a step that refers to itself
 // through a YAML alias, a write to or an unknown name of what the game played, and a run length
 // past what the runner counts.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +41,8 @@ class SimRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(SimRefusal, ExitsTwoNamingThePlace) {
   const Refusal& r = GetParam();
-  const std::string save = ::testing::TempDir() + "sim_refusal_" + r.name + ".db";
+  const std::string save =
+      ::testing::TempDir() + "sim_refusal_" + std::to_string(::getpid()) + "_" + r.name + ".db";
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
   sim::SimOptions o;
   o.scene = "tests/app/sim/sim_scene.yaml";

@@ -1,4 +1,6 @@
 // The runner, one timeline per action, driven in-process on the runner tests' scene.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,7 +39,8 @@ class SimTest : public ::testing::Test {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    save_ = ::testing::TempDir() + "sim_" + name + ".db";
+    // The process id keeps two runs of the suite at once (two build trees) off each other's saves.
+    save_ = ::testing::TempDir() + "sim_" + std::to_string(::getpid()) + "_" + name + ".db";
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save_ + suffix).c_str());
   }
 
