@@ -39,6 +39,14 @@ bool MixerSound::Open() {
     Logf("sound: no audio ({}); the game plays silently", SDL_GetError());
     return false;
   }
+  // Asked first: opening the default device of a machine without one makes some drivers (ALSA)
+  // print a screenful of their own complaints. -1 means the driver cannot tell: try it.
+  if (SDL_GetNumAudioDevices(0) == 0) {
+    Logf("sound: no sound device (SDL's {} driver sees none); the game plays silently",
+         SDL_GetCurrentAudioDriver() != nullptr ? SDL_GetCurrentAudioDriver() : "audio");
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
   // No changes allowed: SDL converts to the device, so the clips can be made in this one format.
   if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
     Logf("sound: no sound device ({}); the game plays silently", Mix_GetError());
