@@ -105,6 +105,10 @@ struct SdlWindow {
 class App {
  public:
   explicit App(const WindowOptions& o) : o_(o), clock_(o.rate) {}
+  // The world goes before the devices it was handed (the sound, the gamepads), on every way out.
+  ~App() { session_.Close(); }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
   int Run();
 
  private:

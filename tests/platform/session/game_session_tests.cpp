@@ -102,9 +102,9 @@ TEST_F(GameSessionTest, EveryGameStartsWithTheStickAtRest) {
 }
 
 TEST_F(GameSessionTest, AFreshStartKeepsOnlyTheKeptKeysAndAPauseStopsGameTime) {
+  RecordingSound sound;  // before the session: it must outlive the worlds
   GameSession session;
   ASSERT_TRUE(session.OpenSave(save_));
-  RecordingSound sound;
   session.UseSound(&sound);
   StartWithWriter(session);
   EXPECT_EQ(session.world().Find<Sound>(), &sound);
