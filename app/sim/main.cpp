@@ -6,6 +6,7 @@
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "game/state/progress_summary.h"
 #include "platform/scene/scene.h"
 
@@ -35,5 +36,6 @@ int main(int argc, char** argv) {
   };
   options.walkDriver = &cb::sim::MakeNavWalkDriver;
   if (summary) options.summary = &cb::game::ProgressSummary;
+  options.settingKinds = &cb::game::SaveKindOf;
   return cb::sim::RunSim(options, std::cout, std::cerr);
 }

@@ -115,7 +115,7 @@ int Runner::Run() {
     err_ << error << '\n';
     return kExitBadInput;
   }
-  if (!session_.OpenSave(o_.save)) {
+  if (!session_.OpenSave(o_.save, o_.settingKinds)) {
     err_ << o_.save << ": " << session_.openError().message << '\n';
     return kExitBadInput;
   }
@@ -135,6 +135,8 @@ int Runner::Run() {
   }
   if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
+  if (!session_.store().Flush())
+    err_ << o_.save << ": " << session_.store().lastError().message << '\n';
   return expectFailed_ ? kExitExpectFailed : kExitDone;
 }
 

@@ -28,6 +28,7 @@
 #include "platform/core/world.h"
 #include "platform/services/input.h"
 #include "platform/store/settings_store.h"
+#include "platform/store/stored_value.h"
 
 namespace cb::sim {
 
@@ -61,6 +62,8 @@ struct SimOptions {
   int fps = 60;
   // Registers every component type the scene may use; called once before anything loads.
   std::function<void()> registerTypes;
+  // The kind each key of the save holds (see SettingsStore::Open); none: any.
+  SettingKindRule settingKinds = nullptr;
   // Makes the walk driver; without one, `walk` steps are refused at load.
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
   // When set, its text is written to the error stream at the end of the run (under a line

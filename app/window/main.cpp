@@ -6,6 +6,7 @@
 
 #include "app/window/window_app.h"
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/scene/scene.h"
 
 int main(int argc, char** argv) {
@@ -35,5 +36,6 @@ int main(int argc, char** argv) {
   }
   cb::RegisterBuiltinTypes();
   cb::game::RegisterGameTypes();
+  options.settingKinds = &cb::game::SaveKindOf;
   return cb::window::RunWindow(options);
 }

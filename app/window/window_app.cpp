@@ -169,8 +169,11 @@ bool App::OpenStore() {
     if (!backup.empty())
       std::cerr << "cellblock: a new game; the old save is kept as " << backup << '\n';
   }
-  if (!session_.OpenSave(path)) {
+  if (!session_.OpenSave(path, o_.settingKinds)) {
     std::cerr << path << ": " << session_.openError().message << '\n';
+    // Started from a desktop, nobody reads the error stream: say it on screen too.
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Cellblock",
+                             session_.openError().message.c_str(), nullptr);
     return false;
   }
   return true;
@@ -236,6 +239,9 @@ int App::Run() {
   }
   // The world goes first: its components' OnDestroy may still write to the store.
   renderer_.reset();
+  session_.CloseWorld();
+  if (!session_.store().Flush())
+    std::cerr << session_.store().path() << ": " << session_.store().lastError().message << '\n';
   session_.Close();
   sound_.Close();
   return kExitOk;

@@ -16,6 +16,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/store/stored_value.h"
+
 namespace cb::window {
 
 inline constexpr int kExitOk = 0;
@@ -30,6 +32,8 @@ struct WindowOptions {
   int rate = 60;            // game frames per second
   bool fullScreen = false;  // start full screen (F11 toggles)
   bool newGame = false;     // move the save aside (BackUpSave) and start from the beginning
+  // The kind each key of the save holds (see SettingsStore::Open); none: any.
+  SettingKindRule settingKinds = nullptr;
 };
 
 // The window's size for a screen whose usable area is `usable` pixels: a 9:16 portrait window

@@ -74,7 +74,7 @@ Routine BuyTrigger::UnlockRoutine() {
   // (tweens of one frame advance in creation order).
   Tweens::Int(zone, price, 0, kPurchaseSeconds, [this](int v) { price = v; })
       .SetEase(Ease::Linear)
-      .OnComplete([this] { CompletePurchase(); });
+      .OnComplete([this, paid = price, fillFrom] { CompletePurchase(paid, fillFrom); });
   co_await NextFrame();
 }
 
@@ -91,21 +91,24 @@ GameObject* BuyTrigger::SoldGroup() const {
   return sold != nullptr ? sold->parent() : nullptr;
 }
 
-void BuyTrigger::CompletePurchase() {
+void BuyTrigger::CompletePurchase(int32_t paid, float fillFrom) {
   if (PlayerController* guard = PlayerController::instance) guard->playerState = PLAYERSTATE::IDLE;
   GameObject* sold = SoldObject();
   if (sold == nullptr)
     Logf("{}: unlockId {} names nothing in UnlockManager's unlockObjects; nothing is shown",
          gameObject().path(), unlockId);
+  if (!StorePurchase(sold)) {
+    UndoPurchase(paid, fillFrom);
+    return;
+  }
   Show(sold);
-  StorePurchase(sold);
   PlaySound(world(), sounds::kRegister);
   if (gameObject().CompareTag("BuyArea")) OrderInmates();
   if (gameObject().CompareTag("BuyStoneMachine")) OpenLevel2();
   world().Destroy(gameObject());
 }
 
-void BuyTrigger::StorePurchase(const GameObject* sold) {
+bool BuyTrigger::StorePurchase(const GameObject* sold) {
   StoreBatch batch;
   if (const UiManager* ui = UiManager::instance) batch.SetInt("Cash", ui->SettledCash());
   if (const GameObject* group = sold != nullptr ? sold->parent() : nullptr)
@@ -114,8 +117,17 @@ void BuyTrigger::StorePurchase(const GameObject* sold) {
     if (const GameObject* level2 = UnlockManager::instance->level2.Get())
       batch.SetInt(level2->name(), 1);
   SettingsStore& store = Prefs(*this);
-  if (!batch.empty() && !store.Apply(batch))
-    Logf("{}: the purchase was not saved: {}", gameObject().path(), store.lastError().message);
+  if (batch.empty() || store.Apply(batch)) return true;
+  Logf("{}: the purchase was not saved, so it is given back: {}", gameObject().path(),
+       store.lastError().message);
+  return false;
+}
+
+void BuyTrigger::UndoPurchase(int32_t paid, float fillFrom) {
+  price = paid;
+  if (Image* bar = fillBar.Get()) bar->fillAmount = fillFrom;
+  if (UiManager* ui = UiManager::instance) ui->Cash(paid);
+  once = true;
 }
 
 void BuyTrigger::OrderInmates() {

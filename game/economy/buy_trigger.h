@@ -19,6 +19,9 @@
 //   - "BuyStoneMachine": "BoughtStoneMachine" in the log, every child of level2 shown, objective 6
 //     announced while the tutorial runs;
 //   - the zone's object (with its label and bar) is destroyed at the end of the frame.
+// If the store refuses that transaction (a full disk), nothing of this happens: the price goes
+// back to the balance, the bar and the price back to where they were, and the zone can be
+// bought again, so no purchase is shown that a restart would not have.
 // "BuyStoneArea" does only the common steps.
 //
 // The label follows the price every frame (late, so it shows what this frame's tween step left):
@@ -72,8 +75,13 @@ class BuyTrigger : public ComponentT<BuyTrigger> {
 
  private:
   GameObject* SoldObject() const;
-  void CompletePurchase();
-  void StorePurchase(const GameObject* sold);
+  // `paid`: the price the purchase took; `fillFrom`: where the bar started.
+  void CompletePurchase(int32_t paid, float fillFrom);
+  // False when the store refused it.
+  bool StorePurchase(const GameObject* sold);
+  // A purchase the store refused is not shown as kept: the price goes back to the balance (and
+  // to the label), the bar back to where it was, and the zone can be bought again.
+  void UndoPurchase(int32_t paid, float fillFrom);
   void OrderInmates();
   void OpenLevel2();
 

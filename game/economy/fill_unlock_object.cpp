@@ -89,6 +89,7 @@ void FillUnlockObject::UnlockMe(int32_t totalAmount, float completionTime, Ref<I
   paid_ = 0;
 
   const float fillFrom = image != nullptr ? std::clamp(image->fillAmount, 0.0f, 1.0f) : 0.0f;
+  fillFrom_ = fillFrom;
   barTween_ =
       Tweens::Float(gameObject(), fillFrom, BarTarget(fillFrom, paying, price), _completionTime,
                     [bar](float v) {
@@ -134,7 +135,7 @@ void FillUnlockObject::CheckUnlock(Ref<GameObject> other) {
 
 void FillUnlockObject::UnlockShop(Ref<GameObject> other) {
   GameObject* object = other.Get();
-  const BuyTrigger* zone = object != nullptr ? object->GetComponent<BuyTrigger>() : nullptr;
+  BuyTrigger* zone = object != nullptr ? object->GetComponent<BuyTrigger>() : nullptr;
   if (zone == nullptr) {
     Logf("{}: UnlockShop on {}, which is no buy zone", gameObject().path(),
          object != nullptr ? object->path() : std::string("nothing"));
@@ -151,9 +152,10 @@ void FillUnlockObject::UnlockShop(Ref<GameObject> other) {
     SavePayment(*zone, nullptr);
     return;
   }
-  SavePayment(*zone, group);
-  sold->SetActive(true);
-  PlaySound(world(), sounds::kRegister);
+  if (SavePayment(*zone, group)) {
+    sold->SetActive(true);
+    PlaySound(world(), sounds::kRegister);
+  }
 }
 
 void FillUnlockObject::StopTweens() {
@@ -170,21 +172,36 @@ void FillUnlockObject::Halt(int32_t kept, int32_t moved) {
     ui->StopCashTween(cashTween_, -moved);
     if (moved != kept) ui->Cash(moved - kept);
   }
-  if (const BuyTrigger* zone = zone_.Get(); zone != nullptr && !zone->gameObject().destroyed())
+  if (BuyTrigger* zone = zone_.Get(); zone != nullptr && !zone->gameObject().destroyed())
     SavePayment(*zone, nullptr);
   else if (ui != nullptr)
     SavePrefInt(*this, "Cash", ui->SettledCash());
 }
 
-void FillUnlockObject::SavePayment(const BuyTrigger& zone, const GameObject* boughtGroup) {
+bool FillUnlockObject::SavePayment(BuyTrigger& zone, const GameObject* boughtGroup) {
   StoreBatch batch;
   if (const UiManager* ui = UiManager::instance) batch.SetInt("Cash", ui->SettledCash());
   batch.SetInt(PriceKey(zone.gameObject()), zone.price);
   if (boughtGroup != nullptr) batch.SetInt(boughtGroup->name(), 1);
   SettingsStore& store = Prefs(*this);
-  if (!store.Apply(batch))
-    Logf("{}: the payment into {} was not saved: {}", gameObject().path(), zone.gameObject().path(),
-         store.lastError().message);
+  if (store.Apply(batch)) {
+    paid_ = 0;
+    return true;
+  }
+  Logf("{}: the payment into {} was not saved, so it is given back: {}", gameObject().path(),
+       zone.gameObject().path(), store.lastError().message);
+  UndoPayment(zone);
+  return false;
+}
+
+void FillUnlockObject::UndoPayment(BuyTrigger& zone) {
+  if (paid_ == 0) return;
+  zone.price += paid_;
+  if (Label* label = zone.priceText.Get()) label->text = std::to_string(zone.price);
+  if (Image* image = _bar.Get()) image->fillAmount = fillFrom_;
+  const int32_t refund = paid_;
+  paid_ = 0;
+  if (UiManager* ui = UiManager::instance) ui->Cash(refund);
 }
 
 }  // namespace cb::game

@@ -15,6 +15,8 @@
 // left to pay, a zone whose own purchase has started (it takes its price itself), a balance
 // smaller than the instalment.
 //
+// A payment the store refuses to keep (a full disk) is given back: the balance gets its share
+// back, the zone its price and the bar its fill, and a shop's content stays hidden.
 // StopTweens halts the payment where it stands: the tweens are this component's own handles, the
 // balance keeps what has left it (settled), the zone keeps its lowered price, and both are stored.
 // A payment also halts by itself when its zone's own purchase starts or the zone goes, so a zone
@@ -73,13 +75,17 @@ class FillUnlockObject : public ComponentT<FillUnlockObject> {
   void Step(int32_t paid);
   void FinishPayment();
   void Halt(int32_t kept, int32_t moved);
-  void SavePayment(const BuyTrigger& zone, const GameObject* boughtGroup);
+  // False when the store refused it; then the payment is given back (UndoPayment).
+  bool SavePayment(BuyTrigger& zone, const GameObject* boughtGroup);
+  // The payment's share goes back to the balance, the zone's price and the bar to where they were.
+  void UndoPayment(BuyTrigger& zone);
   bool TakenOver(const BuyTrigger* zone) const;
 
   Ref<BuyTrigger> zone_;   // the zone being paid
   int32_t payerFrom_ = 0;  // _totalAmount at the payment's start
   int32_t priceFrom_ = 0;  // the zone's price at the payment's start
-  int32_t paid_ = 0;       // what has come off the price so far
+  int32_t paid_ = 0;       // what has come off the price so far and is not yet stored
+  float fillFrom_ = 0.0f;  // the bar's fill at the payment's start
   Tween barTween_;
   Tween cashTween_;  // the balance's, owned by the HUD
   Tween paidTween_;  // the twin of the balance's: drives the price and _totalAmount

@@ -7,6 +7,12 @@
 
 namespace cb::game {
 
+SettingKind SaveKindOf(std::string_view key) {
+  for (std::string_view floatKey : {"playerSpeed", "SleepTime", "stoneCrushSpeed", "workStamina"})
+    if (key == floatKey) return SettingKind::Float;
+  return SettingKind::Int;
+}
+
 SettingsStore& Prefs(const Component& c) {
   SettingsStore* store = c.world().Find<SettingsStore>();
   assert(store != nullptr && "the front end must provide a SettingsStore before the scene starts");

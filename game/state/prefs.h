@@ -11,6 +11,11 @@
 
 namespace cb::game {
 
+// The kind of every key the game keeps: the four upgrade values ("playerSpeed", "SleepTime",
+// "stoneCrushSpeed", "workStamina") are floats, every other key is an int. Front ends give it to
+// SettingsStore::Open, so a save holding a key of the other kind is refused as damaged.
+SettingKind SaveKindOf(std::string_view key);
+
 // The world's store; asserts that the front end provided one.
 SettingsStore& Prefs(const Component& c);
 

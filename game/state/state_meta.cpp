@@ -24,6 +24,7 @@ void RegisterStateTypes() {
       .Field("currentGreenGemWorkingText", &UiManager::currentGreenGemWorkingText)
       .Field("pickPrisonerPanel", &UiManager::pickPrisonerPanel)
       .Field("pickPrisonerText", &UiManager::pickPrisonerText)
+      .Field("saveWarning", &UiManager::saveWarning)
       .Method<&UiManager::Cash>("Cash")
       .Method<&UiManager::SetAmount>("SetAmount")
       .Method<&UiManager::ClosePanelRoutine>("ClosePanelRoutine")

@@ -1,5 +1,8 @@
 #include "game/state/ui_manager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "game/show.h"
@@ -7,7 +10,9 @@
 #include "game/state/prefs.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/format.h"
+#include "platform/core/log.h"
 #include "platform/core/object.h"
+#include "platform/core/world.h"
 #include "platform/tween/preset_tween.h"
 #include "platform/tween/tween.h"
 
@@ -17,12 +22,29 @@ namespace {
 constexpr std::string_view kCashKey = "Cash";
 constexpr float kPanelCloseSeconds = 0.4f;
 
-// The balance is a 32-bit counter: it wraps instead of being undefined.
-int32_t WrappingAdd(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+// The balance is a 32-bit counter that stops at its ends instead of wrapping round.
+int32_t Saturated(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+// From here on the counter shows millions: n0 digits would no longer fit the cash panel.
+constexpr int32_t kMillionsFrom = 10'000'000;
+
 }  // namespace
+
+std::string UiManager::CounterText(int32_t balance, bool plain) {
+  if (balance >= kMillionsFrom || balance <= -kMillionsFrom) {
+    const int32_t millions = balance / 1'000'000;
+    return (plain ? std::to_string(millions) : FormatN0(millions)) + "M";
+  }
+  return plain ? std::to_string(balance) : FormatN0(balance);
+}
+
+std::string UiManager::SaveWarningText(const StoreError& error, bool lines) {
+  return "Progress is not being saved:" + std::string(lines ? "\n" : " ") +
+         std::string(CauseOf(error.kind)) + (lines ? "\n" : ". ") +
+         std::string(AdviceFor(error.kind));
+}
 
 void UiManager::Awake() {
   instance = this;
@@ -34,15 +56,44 @@ void UiManager::OnDestroy() {
 
 void UiManager::Start() {
   cashAmount = Prefs(*this).GetInt(kCashKey, cashAmount);
+  Resync();
   ShowCash();
+  Show(saveWarning, false);
 }
 
-void UiManager::Add(int32_t amount) {
-  cashAmount = WrappingAdd(cashAmount, amount);
+void UiManager::Update() {
+  const SettingsStore* store = world().Find<SettingsStore>();
+  if ((store != nullptr && store->writeFailing()) != warned_) ShowSaveWarning(store);
+}
+
+void UiManager::ShowSaveWarning(const SettingsStore* store) {
+  warned_ = !warned_;
+  Show(saveWarning, warned_);
+  if (!warned_) {
+    Log("Progress is saved again");
+    return;
+  }
+  Logf("{}", SaveWarningText(store->lastError(), false));
+  if (GameObject* warning = saveWarning.Get())
+    if (Label* label = warning->GetComponentInChildren<Label>(true))
+      label->text = SaveWarningText(store->lastError(), true);
+}
+
+void UiManager::Resync() {
+  if (cashAmount != shown_) settled_ = Saturated(int64_t{cashAmount} - unsettled_);
+  shown_ = cashAmount;
+}
+
+void UiManager::Recompute() {
+  cashAmount = shown_ = Saturated(int64_t{settled_} + unsettled_);
+}
+
+void UiManager::Settle(int32_t amount) {
+  settled_ = Saturated(int64_t{settled_} + amount);
 }
 
 int32_t UiManager::SettledCash() const {
-  return WrappingAdd(cashAmount, -unsettled_);
+  return cashAmount != shown_ ? Saturated(int64_t{cashAmount} - unsettled_) : settled_;
 }
 
 void UiManager::SetCashText(const std::string& text) {
@@ -50,19 +101,23 @@ void UiManager::SetCashText(const std::string& text) {
 }
 
 void UiManager::Cash(int32_t amount) {
-  Add(amount);
+  Resync();
+  Settle(amount);
+  Recompute();
   ShowCash();
   SavePrefInt(*this, kCashKey, SettledCash());
 }
 
 void UiManager::SetAmount(int32_t amount) {
-  Add(amount);
-  SetCashText(std::to_string(cashAmount));
+  Resync();
+  Settle(amount);
+  Recompute();
+  SetCashText(CounterText(cashAmount, /*plain=*/true));
   SavePrefInt(*this, kCashKey, SettledCash());
 }
 
 void UiManager::ShowCash() {
-  SetCashText(FormatN0(cashAmount));
+  SetCashText(CounterText(cashAmount));
 }
 
 Tween UiManager::TweenCash(int32_t delta, float seconds, CashSave save) {
@@ -72,12 +127,16 @@ Tween UiManager::TweenCash(int32_t delta, float seconds, CashSave save) {
       Tweens::Int(gameObject(), 0, delta, seconds, [this, moved = int32_t{0}](int v) mutable {
         const int32_t share = v - moved;
         moved = v;
-        Add(share);
-        unsettled_ = WrappingAdd(unsettled_, share);
+        Resync();
+        unsettled_ += share;
+        Recompute();
         ShowCash();
       }).SetEase(Ease::Linear);
   tween.OnComplete([this, delta, save] {
-    unsettled_ = WrappingAdd(unsettled_, -delta);
+    Resync();
+    unsettled_ -= delta;
+    Settle(delta);
+    Recompute();
     if (save == CashSave::OnComplete) SavePrefInt(*this, kCashKey, SettledCash());
   });
   return tween;
@@ -86,7 +145,10 @@ Tween UiManager::TweenCash(int32_t delta, float seconds, CashSave save) {
 void UiManager::StopCashTween(Tween tween, int32_t moved) {
   if (!tween.IsActive()) return;
   tween.Kill();
-  unsettled_ = WrappingAdd(unsettled_, -moved);
+  Resync();
+  unsettled_ -= moved;
+  Settle(moved);
+  Recompute();
 }
 
 void UiManager::ClosePanelRoutine() {

@@ -49,6 +49,16 @@ std::string CheckBox(const Box& box) {
   const glm::quat& q = box.rotation;
   const float norm = glm::dot(q, q);
   if (!std::isfinite(norm) || norm < 1e-12f) return "rotation is not a usable quaternion";
+  glm::vec3 lo, hi;
+  BoxBounds(box, lo, hi);
+  const glm::vec3 far = glm::max(glm::abs(lo), glm::abs(hi));
+  const float reach = std::max({far.x, far.y, far.z});
+  if (!(reach <= kMaxNavCoordinate)) {
+    return fmt::format(
+        "reaches {} m from the origin (its bounds are ({}, {}, {}) to ({}, {}, {})); the walkable "
+        "mesh ends {} m from the origin",
+        reach, lo.x, lo.y, lo.z, hi.x, hi.y, hi.z, kMaxNavCoordinate);
+  }
   return {};
 }
 

@@ -19,8 +19,14 @@ struct Box {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // need not be normalised; [Limit: non-zero]
 };
 
+// How far from the origin, on each axis, the walkable mesh may reach [Units: m]. Past it a 32-bit
+// float no longer tells the voxels apart (at 5e7 m one step is 4 m), and Recast's rasteriser
+// writes out of bounds.
+inline constexpr float kMaxNavCoordinate = 10000.0f;
+
 // Checks a box read from outside; returns an empty string when it is usable, else what is wrong
-// (without saying which box: the caller knows that).
+// (without saying which box: the caller knows that). A box must be finite and lie within
+// kMaxNavCoordinate of the origin.
 std::string CheckBox(const Box& box);
 
 // The 8 corners, in the order of the bits of the index: bit 0 picks +x, bit 1 +y, bit 2 +z.

@@ -13,9 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "platform/nav/nav_box.h"
+#include "platform/nav/navmesh_build.h"
 
 namespace cb {
 
@@ -26,6 +30,11 @@ class NavGeometry : public Component {
  public:
   void OnEnable() override;
   void OnDisable() override;
+
+  // A surface's or obstacle's box: its object's box Collider in world space. Nothing, and `why`
+  // set, when there is none or it is unusable (nav::CheckBox: not finite, or past the mesh's
+  // extent). Reads the transforms as they stand, so it works in a world that has not woken.
+  std::optional<nav::Box> Box(std::string& why) const;
 
  private:
   friend class NavSystem;
@@ -44,6 +53,8 @@ class NavGeometry : public Component {
 class NavSettings final : public ComponentT<NavSettings, NavGeometry> {
  public:
   static constexpr std::string_view kTypeName = "NavSettings";
+
+  nav::BuildSettings BuildSettings() const;
 
   float agentRadius = 0.5f;  // kept from walls and obstacles [Units: m] [Limit: >= 0]
   float agentHeight = 2.0f;  // headroom needed under overhangs [Units: m] [Limit: > 0]

@@ -6,42 +6,11 @@
 #include <optional>
 #include <string>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "platform/core/log.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/nav/nav_geometry.h"
-#include "platform/physics/collider.h"
 
 namespace cb {
-
-namespace {
-
-// The box of a surface or obstacle: its object's box Collider in world space. Nothing, and `why`
-// set, when there is none or it is unusable.
-std::optional<nav::Box> BoxOf(const NavGeometry& g, std::string& why) {
-  const Collider* collider = g.GetComponent<Collider>();
-  if (collider == nullptr || collider->shape != ColliderShape::Box) {
-    why = "needs a box Collider on its object";
-    return std::nullopt;
-  }
-  const WorldShape shape = collider->ComputeWorldShape();
-  const nav::Box box{shape.center, shape.halfExtents, glm::quat_cast(shape.axes)};
-  why = nav::CheckBox(box);
-  if (!why.empty()) return std::nullopt;
-  return box;
-}
-
-nav::BuildSettings SettingsOf(const NavSettings& s) {
-  nav::BuildSettings b;
-  b.agentRadius = s.agentRadius;
-  b.agentHeight = s.agentHeight;
-  b.maxClimb = s.maxClimb;
-  b.cellSize = s.cellSize;
-  return b;
-}
-
-}  // namespace
 
 // --- geometry ---
 
@@ -93,7 +62,7 @@ nav::BuildSettings NavSystem::GatherGeometry() {
     if (const auto* s = dynamic_cast<const NavSettings*>(g)) {
       if (chosen == nullptr) {
         chosen = s;
-        settings = SettingsOf(*s);
+        settings = s->BuildSettings();
       } else {
         Logf("Navigation: {}: a second NavSettings is ignored; the one on {} is used",
              s->gameObject().path(), chosen->gameObject().path());
@@ -101,7 +70,7 @@ nav::BuildSettings NavSystem::GatherGeometry() {
       continue;
     }
     std::string why;
-    const std::optional<nav::Box> box = BoxOf(*g, why);
+    const std::optional<nav::Box> box = g->Box(why);
     if (!box) {
       Logf("Navigation: {}: {} {}; skipped", g->gameObject().path(), g->TypeName(), why);
       continue;

@@ -27,6 +27,7 @@ using detail::PreparedGeometry;
 // Detour packs salt, tile and polygon into a 32-bit reference and wants at least 10 salt bits.
 constexpr int kRefBits = 22;
 constexpr int kMaxTileBits = 12;
+static_assert(kMaxNavTiles == 1 << kMaxTileBits);
 // Recast stores span heights in 13 bits.
 constexpr int kMaxHeightCells = 8000;
 
@@ -217,6 +218,23 @@ std::string AddTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileG
 }
 
 }  // namespace
+
+void TileSpan::Add(const Box& walkable) {
+  glm::vec3 lo, hi;
+  BoxBounds(walkable, lo, hi);
+  const glm::vec2 lo2(lo.x, lo.z), hi2(hi.x, hi.z);
+  lo_ = any_ ? glm::min(lo_, lo2) : lo2;
+  hi_ = any_ ? glm::max(hi_, hi2) : hi2;
+  any_ = true;
+}
+
+double TileSpan::Tiles(const BuildSettings& settings) const {
+  if (!any_) return 0.0;
+  const double tileWidth = static_cast<double>(settings.tileCells) * settings.cellSize;
+  const glm::vec2 size = Size();
+  return std::max(1.0, std::ceil(size.x / tileWidth)) *
+         std::max(1.0, std::ceil(size.y / tileWidth));
+}
 
 BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh) {
   const auto start = std::chrono::steady_clock::now();

@@ -5,13 +5,16 @@
 // off-mesh links, area costs.
 // Implicitly: the mesh is tiled (Detour limits a single tile's vertex count, which a 100 m level
 // at 0.2 m cells would exceed); tiles are built one after another on the calling thread.
-// Limits: at most 4096 tiles (about 800 m square at the default cell and tile size) and 800 m of
-// height between the lowest and highest box.
+// Limits: at most kMaxNavTiles tiles (about 800 m square at the default cell and tile size), 800 m
+// of height between the lowest and highest box, and every box within kMaxNavCoordinate (10 km) of
+// the origin. Input past them is refused with a message, never built.
 #pragma once
 
 #include <memory>
 #include <span>
 #include <string>
+
+#include <glm/vec2.hpp>
 
 #include "platform/nav/nav_box.h"
 
@@ -46,6 +49,23 @@ struct BuildReport {
   int polygons = 0;
 
   explicit operator bool() const { return ok; }
+};
+
+// The most tiles a mesh may have: Detour packs salt, tile and polygon into a 32-bit reference.
+inline constexpr int kMaxNavTiles = 4096;
+
+// The tile grid the walkable boxes' ground bounds need at `settings`' cell and tile size, as the
+// build lays it out; grows box by box, so a scene check can name the box that makes it too big.
+class TileSpan {
+ public:
+  void Add(const Box& walkable);
+  // Columns times rows; 0 before any box. A double: a hostile span must not overflow.
+  double Tiles(const BuildSettings& settings) const;
+  glm::vec2 Size() const { return any_ ? hi_ - lo_ : glm::vec2(0.0f); }  // x, z [Units: m]
+
+ private:
+  glm::vec2 lo_{0.0f}, hi_{0.0f};
+  bool any_ = false;
 };
 
 // The flag the build sets on every walkable polygon; query filters include it.

@@ -7,6 +7,7 @@
 
 #include "platform/scene/scene_build.h"
 #include "platform/scene/scene_doc.h"
+#include "platform/scene/scene_nav_check.h"
 #include "platform/scene/yaml_value.h"
 
 namespace cb {
@@ -66,7 +67,9 @@ SceneLoad LoadScene(World& world, MaterialLibrary& materials, std::string_view t
     // The rehearsal: a world of its own whose batch never closes, so nothing in it ever wakes.
     World scratch;
     scratch.BeginBatch();
-    scene::BuildScene(scratch, doc, parsed, file, result.errors);
+    scene::ObjectMarks marks;
+    scene::BuildScene(scratch, doc, parsed, file, result.errors, &marks);
+    if (result.ok()) scene::CheckNavGeometry(scratch, marks, file, result.errors);
   }
   if (!result.ok()) return result;
 

@@ -43,8 +43,13 @@ struct Pending {
 class Builder {
  public:
   Builder(World& world, const SceneDoc& doc, const MaterialLibrary& materials,
-          const std::string& file, std::vector<SceneError>& errors)
-      : world_(world), doc_(doc), materials_(materials), file_(file), errors_(errors) {}
+          const std::string& file, std::vector<SceneError>& errors, ObjectMarks* marks)
+      : world_(world),
+        doc_(doc),
+        materials_(materials),
+        file_(file),
+        errors_(errors),
+        marks_(marks) {}
 
   void Build() {
     for (const ObjectDoc& t : doc_.templates) Expand(t, &world_.templateRoot(), nullptr, true, 0);
@@ -95,6 +100,7 @@ class Builder {
 
   // Puts `doc`'s keys, components and children onto `o`, which may come from a template.
   void Overlay(GameObject& o, const ObjectDoc& doc, GameObject* scope, int depth) {
+    if (marks_ != nullptr) (*marks_)[&o] = doc.mark;
     if (!doc.objectFields.empty())
       pending_.push_back({&o, scope, meta::FindType("GameObject"), &o, &doc.objectFields, ""});
     if (!doc.transformFields.empty())
@@ -161,6 +167,7 @@ class Builder {
   const MaterialLibrary& materials_;
   const std::string& file_;
   std::vector<SceneError>& errors_;
+  ObjectMarks* marks_;
   std::vector<Pending> pending_;
   size_t expanded_ = 0;  // objects made so far, templates expanded
 };
@@ -168,8 +175,8 @@ class Builder {
 }  // namespace
 
 void BuildScene(World& world, const SceneDoc& doc, const MaterialLibrary& materials,
-                const std::string& file, std::vector<SceneError>& errors) {
-  Builder(world, doc, materials, file, errors).Build();
+                const std::string& file, std::vector<SceneError>& errors, ObjectMarks* marks) {
+  Builder(world, doc, materials, file, errors, marks).Build();
 }
 
 }  // namespace cb::scene

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -11,8 +12,14 @@
 
 namespace cb::scene {
 
-// Builds `doc` into `world` (the caller opens and closes the batch). Errors go to `errors`.
+// Where each built object is written in the file: its own entry, or for an instance's part the
+// entry that last overrode it.
+using ObjectMarks = std::unordered_map<const GameObject*, meta::Mark>;
+
+// Builds `doc` into `world` (the caller opens and closes the batch). Errors go to `errors`; the
+// objects' places to `marks` when given.
 void BuildScene(World& world, const SceneDoc& doc, const MaterialLibrary& materials,
-                const std::string& file, std::vector<SceneError>& errors);
+                const std::string& file, std::vector<SceneError>& errors,
+                ObjectMarks* marks = nullptr);
 
 }  // namespace cb::scene

@@ -12,9 +12,9 @@ GameSession::~GameSession() {
   Close();
 }
 
-bool GameSession::OpenSave(std::string_view path) {
+bool GameSession::OpenSave(std::string_view path, SettingKindRule kinds) {
   Close();
-  StoreOpenResult opened = SettingsStore::Open(path);
+  StoreOpenResult opened = SettingsStore::Open(path, kinds);
   openError_ = opened.error;
   if (!opened) return false;
   store_ = std::move(opened.store);

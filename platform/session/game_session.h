@@ -51,9 +51,11 @@ class GameSession {
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
 
-  // Opens the save at `path` (created if absent; its folder must exist). False when the store
-  // refused it; openError() says why, in words for the player. Closes any save open before.
-  bool OpenSave(std::string_view path);
+  // Opens the save at `path` (created if absent; its folder must exist), its keys of the kinds
+  // `kinds` gives when given (see SettingsStore::Open). False when the store refused it (damaged,
+  // in use by another copy, ...); openError() says why, in words for the player. Closes any save
+  // open before.
+  bool OpenSave(std::string_view path, SettingKindRule kinds = nullptr);
   const StoreError& openError() const { return openError_; }
   bool hasSave() const { return store_.has_value(); }
 

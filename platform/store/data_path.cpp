@@ -1,5 +1,8 @@
 #include "platform/store/data_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -13,6 +16,25 @@ namespace {
 std::string_view Env(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// Whether another process holds SQLite's exclusive lock on the file, as a running store does all
+// the time: a write lock on the shared-lock bytes past the first gigabyte. Asks the kernel only
+// (F_GETLK), so the file is not touched. This process must hold no lock on the file itself:
+// closing a descriptor drops every POSIX lock the process has on it.
+bool HeldByAnotherProcess(const std::string& path) {
+  constexpr off_t kSharedFirst = 0x40000000 + 2;  // SQLite's PENDING_BYTE + 2
+  constexpr off_t kSharedSize = 510;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe = {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kSharedFirst;
+  probe.l_len = kSharedSize;
+  const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 std::string LocalStamp() {
@@ -65,6 +87,12 @@ bool BackUpSave(const std::string& path, std::string& backup, std::string& error
   backup.clear();
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
+  // A save another copy is playing stays put: that copy would go on writing into the backup.
+  if (HeldByAnotherProcess(path)) {
+    error = "cannot start a new game: the save file \"" + path +
+            "\" is in use: another copy of Cellblock is running with it. Close that copy first.";
+    return false;
+  }
   const std::string stamp = LocalStamp();
   std::string to;
   for (int attempt = 1;; ++attempt) {

@@ -20,8 +20,9 @@ std::string CreateParentFolder(const std::string& path);
 // "save-backup-<stamp>.db" beside it, its journal files ("-wal", "-shm") moving with it so that
 // the backup opens as the save was (nothing that was written is lost). `stamp` is the local date
 // and time, YYYYMMDD-HHMMSS, with "-2", "-3", ... added when that name is taken. No file at
-// `path`: true, `backup` empty. False with a message when a file could not be moved; then the
-// save is where it was. Call with the save closed.
+// `path`: true, `backup` empty. False with a message when a file could not be moved, or when
+// another copy of the game is playing the save (its lock is taken for a moment to find out); then
+// the save is where it was. Call with the save closed.
 bool BackUpSave(const std::string& path, std::string& backup, std::string& error);
 // The backup name BackUpSave picks for `path` at `stamp` (attempt 1, 2, ...).
 std::string BackupName(const std::string& path, std::string_view stamp, int attempt);

@@ -24,7 +24,7 @@ class StoreBatch {
     return *this;
   }
   StoreBatch& SetFloat(std::string_view key, float value) {
-    assert(!std::isnan(value) && "NaN cannot be stored as a setting");
+    assert(std::isfinite(value) && "only finite floats can be stored as settings");
     entries_.push_back({std::string(key), StoredValue::Float(value)});
     return *this;
   }

@@ -15,6 +15,7 @@
 
 #include "platform/store/data_path.h"
 #include "platform/store/settings_store.h"
+#include "platform/store/store_failure.h"
 #include "platform/store/store_state.h"
 
 namespace cb {
@@ -54,7 +55,13 @@ StoreError Refusal(StoreErrorKind kind, const std::string& path, std::string mes
 StoreError CannotOpen(const std::string& path, std::string_view why) {
   return Refusal(StoreErrorKind::CannotOpen, path,
                  "cannot open the save file \"" + path + "\" (" + std::string(why) +
-                     "). Check that its folder exists and that you may write there.");
+                     "). Check that you may read and write it and its folder.");
+}
+
+StoreError ReadOnly(const std::string& path, std::string_view why) {
+  return Refusal(StoreErrorKind::ReadOnly, path,
+                 "the save file \"" + path + "\" is read-only (" + std::string(why) + ")." +
+                     kLeftAsIs + "check that you may write the file and its folder.");
 }
 
 StoreError Damaged(const std::string& path, std::string_view detail) {
@@ -63,21 +70,27 @@ StoreError Damaged(const std::string& path, std::string_view detail) {
                      kLeftAsIs + "restore it from a backup, or move it away to start a new save.");
 }
 
-// Names what went wrong when the file could not even be read.
+// Names what went wrong when the file could not even be read, or made ready for writing.
 StoreError ReadFailure(const std::string& path, const SqlDatabase& db) {
   const std::string detail(db.ErrorMessage());
-  switch (db.ErrorCode() & 0xFF) {
-    case SQLITE_NOTADB:
+  switch (KindOfFailure(db.ErrorCode(), StoreErrorKind::CannotOpen)) {
+    case StoreErrorKind::NotADatabase:
       return Refusal(StoreErrorKind::NotADatabase, path,
                      "\"" + path + "\" is not a Cellblock save file (" + detail + ")." + kLeftAsIs +
                          "move it away or delete it to start a new save, or give another file.");
-    case SQLITE_CORRUPT:
+    case StoreErrorKind::Damaged:
       return Damaged(path, detail);
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return Refusal(StoreErrorKind::CannotOpen, path,
-                     "the save file \"" + path + "\" is in use by another program (" + detail +
-                         "). Close it and try again.");
+    case StoreErrorKind::InUse:
+      return Refusal(StoreErrorKind::InUse, path,
+                     "the save file \"" + path +
+                         "\" is in use: another copy of Cellblock is running with it (" + detail +
+                         "). " + std::string(AdviceFor(StoreErrorKind::InUse)));
+    case StoreErrorKind::DiskFull:
+      return Refusal(StoreErrorKind::DiskFull, path,
+                     "cannot open the save file \"" + path + "\": the disk is full (" + detail +
+                         "). " + std::string(AdviceFor(StoreErrorKind::DiskFull)));
+    case StoreErrorKind::ReadOnly:
+      return ReadOnly(path, detail);
     default:
       return CannotOpen(path, detail);
   }
@@ -94,6 +107,12 @@ std::optional<StoreError> CheckPath(const std::string& path) {
   if (std::filesystem::is_directory(status)) {
     return Refusal(StoreErrorKind::CannotOpen, path,
                    "\"" + path + "\" is a folder, not a save file. Give the path of a file.");
+  }
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+    return Refusal(StoreErrorKind::MissingFolder, path,
+                   "the folder of the save file \"" + path + "\" (\"" + folder.string() +
+                       "\") does not exist. Create the folder or give another path.");
   }
   // A pipe or a device would hang the open or take the writes somewhere else.
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
@@ -145,7 +164,8 @@ std::optional<StoreError> CheckIntegrity(const std::string& path, SqlDatabase& d
   return std::nullopt;
 }
 
-// Reads one row's value as the kind the row claims; nothing when the two disagree.
+// Reads one row's value as the kind the row claims; nothing when the two disagree or the value
+// is no number the game can use (a float that is NaN, infinite or past a float's range).
 std::optional<StoredValue> ReadValue(const SqlStatement& rows) {
   const int64_t kind = rows.ColumnInt(1);
   if (kind == static_cast<int64_t>(SettingKind::Int) && rows.ColumnIsInt(2)) {
@@ -156,12 +176,14 @@ std::optional<StoredValue> ReadValue(const SqlStatement& rows) {
   if (kind == static_cast<int64_t>(SettingKind::Float) &&
       (rows.ColumnIsFloat(2) || rows.ColumnIsInt(2))) {
     const double value = rows.ColumnDouble(2);
-    if (std::isnan(value) || (std::isfinite(value) && std::fabs(value) > FLT_MAX)) {
-      return std::nullopt;
-    }
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
     return StoredValue::Float(static_cast<float>(value));
   }
   return std::nullopt;
+}
+
+const char* KindName(SettingKind kind) {
+  return kind == SettingKind::Int ? "an int" : "a float";
 }
 
 std::optional<StoreError> LoadSettings(SettingsStore::State& s) {
@@ -169,12 +191,16 @@ std::optional<StoreError> LoadSettings(SettingsStore::State& s) {
   if (!rows.valid()) return Damaged(s.path, s.db.ErrorMessage());
   StepResult step = rows.Step();
   for (; step == StepResult::Row; step = rows.Step()) {
+    const std::string key(rows.ColumnText(0));
     const std::optional<StoredValue> value = ReadValue(rows);
     if (!value) {
-      return Damaged(s.path, "the setting \"" + std::string(rows.ColumnText(0)) +
-                                 "\" holds neither an int nor a float");
+      return Damaged(s.path, "the setting \"" + key + "\" holds neither an int nor a finite float");
     }
-    s.cache.emplace(std::string(rows.ColumnText(0)), *value);
+    if (s.kinds != nullptr && s.kinds(key) != value->kind) {
+      return Damaged(s.path, "the setting \"" + key + "\" holds " + KindName(value->kind) +
+                                 " where the game keeps " + KindName(s.kinds(key)));
+    }
+    s.cache.emplace(key, *value);
   }
   if (step == StepResult::Error) return ReadFailure(s.path, s.db);
   return std::nullopt;
@@ -193,9 +219,6 @@ std::optional<StoreError> Inspect(SettingsStore::State& s, bool& isNew) {
 }
 
 std::optional<StoreError> PrepareForWriting(SettingsStore::State& s, bool isNew) {
-  if (sqlite3_db_readonly(s.db.handle(), "main") == 1) {
-    return CannotOpen(s.path, "the file is read-only");
-  }
   const auto mode = s.db.QueryText("PRAGMA journal_mode = WAL");
   if (!mode) return ReadFailure(s.path, s.db);
   if (*mode != "wal") {
@@ -204,10 +227,13 @@ std::optional<StoreError> PrepareForWriting(SettingsStore::State& s, bool isNew)
   }
   if (!s.db.Exec("PRAGMA synchronous = FULL")) return ReadFailure(s.path, s.db);
   if (isNew && !s.db.Exec(kCreateSchema)) {
-    StoreError error = CannotOpen(s.path, s.db.ErrorMessage());
+    StoreError error = ReadFailure(s.path, s.db);
     if (s.db.InTransaction()) s.db.Exec("ROLLBACK");
     return error;
   }
+  // Exclusive locking mode keeps the lock of the first write until the store closes: from here
+  // on no other store, in this process or another, can read or write the file.
+  if (!s.db.Exec("BEGIN EXCLUSIVE; COMMIT;")) return ReadFailure(s.path, s.db);
   s.upsert = s.db.Prepare(kUpsert);
   s.begin = s.db.Prepare("BEGIN IMMEDIATE");
   s.commit = s.db.Prepare("COMMIT");
@@ -218,34 +244,73 @@ std::optional<StoreError> PrepareForWriting(SettingsStore::State& s, bool isNew)
   return std::nullopt;
 }
 
+// Which of the file and its companions were there before the open, so that a refusal removes
+// exactly what the attempt made.
+struct FilesBeside {
+  explicit FilesBeside(const std::string& path)
+      : file(Exists(path)), journal(Exists(path + "-wal")), sharedMemory(Exists(path + "-shm")) {}
+  static bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+  }
+  bool file, journal, sharedMemory;
+};
+
 StoreOpenResult Refused(StoreError error) {
   return {std::nullopt, std::move(error)};
 }
 
+// Reading a save whose header says WAL opens (and so creates) its journal. A refused file must be
+// left as it was found, so what the attempt created goes, while this connection still holds the
+// lock (another running copy's files are never touched: its lock refused us before any read).
+StoreOpenResult RefusedAndCleared(SettingsStore::State& s, const FilesBeside& before,
+                                  StoreError error) {
+  if (error.kind != StoreErrorKind::InUse) {
+    std::error_code ignored;
+    if (!before.journal) std::filesystem::remove(s.path + "-wal", ignored);
+    if (!before.sharedMemory) std::filesystem::remove(s.path + "-shm", ignored);
+    if (!before.file) std::filesystem::remove(s.path, ignored);
+  }
+  s.db = SqlDatabase();
+  return Refused(std::move(error));
+}
+
 }  // namespace
 
-StoreOpenResult SettingsStore::Open(std::string_view pathView) {
+StoreOpenResult SettingsStore::Open(std::string_view pathView, SettingKindRule kinds) {
   auto state = std::make_unique<State>();
   state->path = std::string(pathView);
+  state->kinds = kinds;
   const std::string& path = state->path;
   if (auto refusal = CheckPath(path)) return Refused(std::move(*refusal));
 
+  const FilesBeside before(path);
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   state->db = SqlDatabase(raw);  // owns the handle even when opening failed
-  if (rc != SQLITE_OK) return Refused(CannotOpen(path, state->db.ErrorMessage()));
+  if (rc != SQLITE_OK) return RefusedAndCleared(*state, before, ReadFailure(path, state->db));
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // SQLite falls back to reading a file it may not write; the exclusive lock below would then
+  // fail as an I/O error, so say what it is first.
+  if (sqlite3_db_readonly(raw, "main") == 1)
+    return RefusedAndCleared(*state, before, ReadOnly(path, "it may be read but not written"));
+  // Before the first read: every lock taken is kept, and the WAL index lives in this process's
+  // memory rather than in a -shm file beside the save.
+  if (!state->db.QueryText("PRAGMA locking_mode = EXCLUSIVE"))
+    return RefusedAndCleared(*state, before, ReadFailure(path, state->db));
 
   bool isNew = false;
-  if (auto refusal = Inspect(*state, isNew)) return Refused(std::move(*refusal));
-  if (auto refusal = PrepareForWriting(*state, isNew)) return Refused(std::move(*refusal));
+  if (auto refusal = Inspect(*state, isNew))
+    return RefusedAndCleared(*state, before, std::move(*refusal));
+  if (auto refusal = PrepareForWriting(*state, isNew))
+    return RefusedAndCleared(*state, before, std::move(*refusal));
   // Accepted: from now on closing may fold the journal back into the file.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return {SettingsStore(std::move(state)), {}};
 }
 
-StoreOpenResult SettingsStore::OpenDefault() {
+StoreOpenResult SettingsStore::OpenDefault(SettingKindRule kinds) {
   const std::string path = DefaultPath();
   if (path.empty()) {
     return Refused(Refusal(StoreErrorKind::CannotOpen, path,
@@ -255,7 +320,7 @@ StoreOpenResult SettingsStore::OpenDefault() {
   if (std::string problem = CreateParentFolder(path); !problem.empty()) {
     return Refused(CannotOpen(path, problem));
   }
-  return Open(path);
+  return Open(path, kinds);
 }
 
 }  // namespace cb

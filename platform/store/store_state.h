@@ -29,7 +29,10 @@ struct SettingsStore::State {
   SqlStatement begin;
   SqlStatement commit;
   SqlStatement rollback;
-  SettingsCache cache;  // mirrors the settings table exactly
+  SettingsCache cache;    // the settings table, with the unsaved values on top
+  SettingsCache unsaved;  // values in `cache` the file refused; retried with every write
+  SettingKindRule kinds = nullptr;
+  bool failing = false;  // the latest write was refused
   StoreError lastError;
 };
 

@@ -2,11 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace cb {
 
 // The numbers are what the file's `kind` column holds; they must not change.
 enum class SettingKind : uint8_t { Int = 1, Float = 2 };
+
+// The kind a program keeps under each key (the game's is game::SaveKindOf). Given to
+// SettingsStore::Open, it makes a key stored with the other kind a damaged save, and a write of
+// the other kind a refused one. Must be a pure function of the key.
+using SettingKindRule = SettingKind (*)(std::string_view key);
 
 struct StoredValue {
   SettingKind kind = SettingKind::Int;

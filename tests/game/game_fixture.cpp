@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/core/object.h"
 #include "tests/support/test_support.h"
 
@@ -30,7 +31,8 @@ ScratchDir::~ScratchDir() {
 GameTest::GameTest() {
   RegisterBuiltinTypes();
   game::RegisterGameTypes();
-  if (!session_.OpenSave(dir_.File("save.db"))) ADD_FAILURE() << session_.openError().message;
+  if (!session_.OpenSave(dir_.File("save.db"), &game::SaveKindOf))
+    ADD_FAILURE() << session_.openError().message;
   session_.UseHaptics(&haptics);
   session_.UseAnalytics(&analytics);
   session_.UseSound(&sound);

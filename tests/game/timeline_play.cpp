@@ -7,6 +7,7 @@
 #include "app/sim/sim.h"
 #include "app/sim/walk_driver.h"
 #include "game/game_types.h"
+#include "game/state/prefs.h"
 #include "platform/scene/scene.h"
 
 namespace cb::test {
@@ -23,6 +24,7 @@ Played PlayTimeline(const ScratchDir& dir, std::string_view scene, std::string_v
     game::RegisterGameTypes();
   };
   o.walkDriver = &sim::MakeNavWalkDriver;
+  o.settingKinds = &game::SaveKindOf;
   o.crashExits = false;
   std::ostringstream out, err;
   Played p;

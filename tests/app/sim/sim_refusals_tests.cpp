@@ -1,7 +1,8 @@
 // Input the runner must refuse with exit status 2 and a message naming the place, rather than
 // crash, assert or run on silently: a call into the template library, a step that refers to itself
-// through a YAML alias, a write to or an unknown name of what the game played, and a run length
-// past what the runner counts.
+// through a YAML alias, a write to or an unknown name of what the game played, a run length past
+// what the runner counts, and a save another copy plays.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/sim/sim.h"
+#include "platform/store/settings_store.h"
 #include "tests/app/sim/sim_probe.h"
 
 namespace cb::test {
@@ -60,6 +62,65 @@ INSTANTIATE_TEST_SUITE_P(Sim, SimRefusal, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<Refusal>& p) {
                            return std::string(p.param.name);
                          });
+
+int RunOn(const std::string& save, std::string& err) {
+  sim::SimOptions o;
+  o.scene = "tests/app/sim/sim_scene.yaml";
+  o.save = save;
+  o.timeline = "tests/app/sim/timelines/key.yaml";
+  o.until = 1.0;
+  o.registerTypes = &RegisterSimTestTypes;
+  o.crashExits = false;
+  std::ostringstream out, errStream;
+  const int status = sim::RunSim(o, out, errStream);
+  err = errStream.str();
+  return status;
+}
+
+void ExpectRefusedAsInUse(int status, const std::string& err, const std::string& save) {
+  EXPECT_EQ(status, sim::kExitBadInput) << err;
+  EXPECT_NE(err.find('"' + save + '"'), std::string::npos) << err;
+  EXPECT_NE(err.find("another copy of Cellblock is running"), std::string::npos) << err;
+}
+
+// A second copy of the game on a save that is being played is refused before it loads anything,
+// whether the first copy runs in this process or in another one.
+TEST(SimSaveInUse, ExitsTwoSayingAnotherCopyIsRunning) {
+  const std::string save =
+      ::testing::TempDir() + "sim_save_in_use_" + std::to_string(::getpid()) + ".db";
+  for (const char* suffix : {"", "-wal", "-shm"}) std::remove((save + suffix).c_str());
+  std::string err;
+  {
+    StoreOpenResult playing = SettingsStore::Open(save);
+    ASSERT_TRUE(playing) << playing.error.message;
+    ExpectRefusedAsInUse(RunOn(save, err), err, save);
+    EXPECT_TRUE(playing.store->SetInt("Cash", 700)) << playing.store->lastError().message;
+  }
+
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // the copy being played
+    StoreOpenResult playing = SettingsStore::Open(save);
+    const char opened = playing ? 'y' : 'n';
+    char go = 0;
+    if (write(ready[1], &opened, 1) != 1 || read(release[0], &go, 1) != 1) _exit(3);
+    _exit(playing && playing.store->SetInt("Cash", 710) ? 0 : 4);
+  }
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  ASSERT_EQ(opened, 'y');
+  ExpectRefusedAsInUse(RunOn(save, err), err, save);
+  const char go = 'g';
+  ASSERT_EQ(write(release[1], &go, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the played copy could not save";
+
+  EXPECT_EQ(RunOn(save, err), sim::kExitDone) << "once the other copy is closed: " << err;
+}
 
 }  // namespace
 }  // namespace cb::test

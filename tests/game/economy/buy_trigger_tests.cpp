@@ -17,6 +17,7 @@
 #include "platform/core/object.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace cb::test {
 namespace {
@@ -158,6 +159,49 @@ TEST_F(BuyZoneTest, TheCompletionSetsTheGuardIdleAndItsNotesStop) {
   Run(0.3f);  // the last notes land
   EXPECT_EQ(haptics.Count(HapticImpact::Light), 0u) << "no note thrown after the completion";
   EXPECT_EQ(notesInFlight(), 0);
+}
+
+// ---- A disk that fills up ---------------------------------------------------------------------
+
+constexpr const char* kDiskFullWarning =
+    "Progress is not being saved: the disk is full. Free some disk space.";
+
+// The HUD showed 700 while the save kept 681, and a mine nobody had paid for: a purchase the
+// store refuses is given back, the HUD says saving fails until a write gets through again, and
+// what was earned meanwhile goes with that write.
+TEST_F(BuyZoneTest, APurchaseTheStoreRefusesIsGivenBackAndTheHudWarnsUntilSavingWorks) {
+  SetCash(600);
+  const GameObject& warning = Object("/Hud/SaveWarning");
+  const LogCapture log;
+  {
+    const FullDisk full;
+    WalkThrough("/AreaZone");
+    Run(kPurchase);
+    EXPECT_EQ(cash(), 600) << "the price is given back";
+    EXPECT_EQ(zone("/AreaZone").price, 500);
+    EXPECT_TRUE(zone("/AreaZone").once) << "it can be bought again";
+    EXPECT_EQ(Get<Image>("/AreaZone/BuyZone/Bar").fillAmount, 0.0f);
+    EXPECT_FALSE(Object("/Area/Cells").activeSelf()) << "nothing shown that is not kept";
+    EXPECT_EQ(Get<Label>("/Hud/CashText").text, "600");
+    EXPECT_TRUE(warning.activeSelf());
+    EXPECT_EQ(Get<Label>("/Hud/SaveWarning/Text").text,
+              "Progress is not being saved:\nthe disk is full\nFree some disk space.");
+    EXPECT_EQ(log.Count(kDiskFullWarning), 1u);
+    hud().Cash(100);  // earned while the disk is full
+    Run(2.0f);
+    EXPECT_TRUE(warning.activeSelf()) << "the warning stays while nothing is saved";
+    EXPECT_EQ(log.Count(kDiskFullWarning), 1u) << "said once, not every frame";
+  }
+  EXPECT_EQ(store().GetInt("Cash", 0), 700) << "read back as the game last wrote it";
+  hud().Cash(5);  // the next change takes everything unsaved with it
+  Run(0.1f);
+  EXPECT_FALSE(warning.activeSelf());
+  EXPECT_EQ(log.Count("Progress is saved again"), 1u);
+  Restart();
+  Run(0.1f);
+  EXPECT_EQ(cash(), 705);
+  EXPECT_TRUE(world().Find("/AreaZone/BuyZone")) << "the zone is still for sale";
+  EXPECT_FALSE(Object("/Area/Cells").activeSelf());
 }
 
 // ---- What each kind of zone does on completion ------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/full_disk.h"
 
 namespace cb::test {
 namespace {
@@ -98,6 +99,33 @@ TEST_F(FillUnlockTest, AShopPaidInFullUnlocksAfterItsTimeAndStoresTheContentWith
   EXPECT_EQ(zone("/ShopZone").price, 0);
   Pay("/ShopZone", 500, 1.0f, true);
   EXPECT_FALSE(payments().inLoop) << "a paid shop takes nothing more";
+}
+
+// A payment the store refuses to keep is given back whole, and a shop's content stays hidden: a
+// restart would find neither the payment nor the content.
+TEST_F(FillUnlockTest, APaymentTheStoreRefusesIsGivenBack) {
+  BuyTrigger& shop = zone("/ShopZone");
+  Pay("/ShopZone", 100, 1.0f, true);
+  Run(1.0f + kSlack);
+  ASSERT_EQ(shop.price, 200);
+  const float fill = bar("/ShopZone").fillAmount;
+  {
+    const LogCapture log;
+    const FullDisk full;
+    Pay("/ShopZone", 500, 1.0f, true);
+    Run(1.0f + kSlack);
+    EXPECT_EQ(cash(), 900) << "the refused payment goes back to the balance";
+    EXPECT_EQ(shop.price, 200);
+    EXPECT_EQ(Get<Label>("/ShopZone/BuyZone/Price").text, "200");
+    EXPECT_EQ(bar("/ShopZone").fillAmount, fill);
+    EXPECT_FALSE(Object("/Shop/Goods").activeSelf()) << "no content shown that is not kept";
+    EXPECT_FALSE(payments().inLoop);
+  }
+  Restart();
+  Run(0.1f);
+  EXPECT_EQ(cash(), 900);
+  EXPECT_EQ(zone("/ShopZone").price, 200);
+  EXPECT_FALSE(Object("/Shop/Goods").activeSelf());
 }
 
 TEST_F(FillUnlockTest, APlainZonePaidInFullReachesZeroAndUnlocksNothing) {

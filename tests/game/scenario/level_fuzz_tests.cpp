@@ -1,7 +1,8 @@
 // Damaged and odd variants of the default level (scenes/prison.yaml): a reference of a game
 // component emptied or aimed at an object of the wrong kind, a field or a whole component gone, a
 // number set to 0, a negative or a huge value, a list emptied or cut to its first entry, the file
-// cut short or hit by random bytes. Each variant is either refused with errors that name
+// cut short or hit by random bytes, a floor or an obstacle moved far off or made kilometres wide.
+// Each variant is either refused with errors that name
 // prison.yaml and a line, or it loads and is played for about twenty seconds of game time: the
 // guard is put into every main zone with the stick held over, the three assistants are hired by
 // name and the game is restarted. None of it may crash, trip the sanitizers or hang.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -62,6 +64,8 @@ enum class Damage {
   kDropComponent,  // a whole component removed
   kTruncate,       // the file cut short
   kRandomBytes,    // a few bytes overwritten
+  kFarOff,         // a floor or obstacle moved far beyond the walkable mesh's extent
+  kOversized,      // a floor or obstacle made kilometres wide
 };
 
 // A place in the level's text a damage can hit: [begin, end) is the value (or, for a field or a
@@ -218,6 +222,32 @@ Sites FindSites(const std::string& s) {
   return sites;
 }
 
+// The walkable mesh's geometry: for each NavSurface or NavObstacle, the value of its object's
+// `position` (when written) and of its Collider's `size`.
+struct NavSites {
+  std::vector<Site> positions;
+  std::vector<Site> sizes;
+};
+
+NavSites FindNavSites(const std::string& s) {
+  NavSites sites;
+  for (const char* kind : {"NavSurface: {}", "NavObstacle: {}"}) {
+    for (size_t at = s.find(kind); at != std::string::npos; at = s.find(kind, at + 1)) {
+      const size_t object = s.rfind("- name:", at);
+      const auto valueAfter = [&](std::string_view key, size_t from) -> std::optional<Site> {
+        const size_t k = s.find(key, from);
+        if (k == std::string::npos || k > at) return std::nullopt;
+        const size_t begin = k + key.size() - 1;
+        return Site{begin, ValueEnd(s, begin)};
+      };
+      if (auto position = valueAfter("position: [", object)) sites.positions.push_back(*position);
+      if (auto collider = valueAfter("Collider: {", object))
+        if (auto size = valueAfter("size: [", collider->begin)) sites.sizes.push_back(*size);
+    }
+  }
+  return sites;
+}
+
 std::string Replaced(const std::string& s, Site at, std::string_view with) {
   return s.substr(0, at.begin) + std::string(with) + s.substr(at.end);
 }
@@ -258,6 +288,16 @@ std::string Damaged(const std::string& s, Damage damage, Random& rng) {
       return Replaced(s, Pick(sites.components, rng), "");
     case Damage::kTruncate:
       return s.substr(0, static_cast<size_t>(rng.Range(1, static_cast<int>(s.size()))));
+    case Damage::kFarOff: {
+      static const char* const kFar[] = {"[50000000, -0.25, 2]", "[0, 1, -8000000]",
+                                         "[10500, 0, 0]", "[3, 20000, 3]"};
+      return Replaced(s, Pick(FindNavSites(s).positions, rng), kFar[rng.Range(0, 4)]);
+    }
+    case Damage::kOversized: {
+      static const char* const kHuge[] = {"[64000, 0.5, 88]", "[9000, 0.5, 9000]",
+                                          "[1e30, 2.5, 0.2]"};
+      return Replaced(s, Pick(FindNavSites(s).sizes, rng), kHuge[rng.Range(0, 3)]);
+    }
     case Damage::kRandomBytes: {
       std::string out = s;
       const int n = rng.Range(1, 6);
@@ -342,6 +382,9 @@ class LevelFuzz : public GameTest, public ::testing::WithParamInterface<FuzzCase
 };
 
 TEST(LevelFuzzSites, TheLevelOffersEveryKindOfDamage) {
+  const NavSites nav = FindNavSites(LevelText());
+  EXPECT_GT(nav.positions.size(), 5u);
+  EXPECT_GT(nav.sizes.size(), 5u);
   const Sites sites = FindSites(LevelText());
   EXPECT_GT(sites.refs.size(), 50u);
   EXPECT_GT(sites.numbers.size(), 30u);
@@ -379,6 +422,35 @@ TEST_P(LevelFuzz, NeverCrashesAndNamesTheLineItRefuses) {
   PlayTheLevel();
 }
 
+// The level's floor far away (it smashed the stack inside the mesh build at x = 5e7) or too wide
+// for the mesh is refused at load, naming the file, the floor's line and the floor.
+class LevelNavLimits : public GameTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LevelNavLimits, TheFloorPastThemIsRefusedNamingItsLine) {
+  const std::string level = LevelText();
+  const std::string floor = "  - name: Floor\n    position: [0, -0.25, 2]\n";
+  const size_t at = level.find(floor);
+  ASSERT_NE(at, std::string::npos) << "the level's floor moved; update the test";
+  const auto line = std::count(level.begin(), level.begin() + static_cast<long>(at), '\n') + 1;
+  const std::string text = level.substr(0, at) + GetParam() + level.substr(at + floor.size());
+  const ScratchDir dir;
+  const std::string path = dir.File("prison.yaml");
+  std::ofstream(path, std::ios::binary) << text;
+  const SceneLoad load = TryLoad(path);
+  ASSERT_FALSE(load.ok()) << "a floor past the walkable mesh's limits loaded";
+  ASSERT_EQ(load.errors.size(), 1u) << load.Message();
+  const SceneError& e = load.errors[0];
+  EXPECT_TRUE(e.file.ends_with("prison.yaml")) << e.ToString();
+  EXPECT_EQ(e.mark.line, line) << e.ToString();
+  EXPECT_EQ(e.object, "/Floor") << e.ToString();
+  EXPECT_TRUE(world().roots().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, LevelNavLimits,
+    ::testing::Values("  - name: Floor\n    position: [50000000, -0.25, 2]\n",
+                      "  - name: Floor\n    position: [0, -0.25, 2]\n    scale: [200, 1, 200]\n"));
+
 std::vector<FuzzCase> Cases() {
   struct Kind {
     const char* name;
@@ -395,7 +467,9 @@ std::vector<FuzzCase> Cases() {
                                 {"CutList", Damage::kCutList, false},
                                 {"DropComponent", Damage::kDropComponent, false},
                                 {"Truncate", Damage::kTruncate, false},
-                                {"RandomBytes", Damage::kRandomBytes, false}};
+                                {"RandomBytes", Damage::kRandomBytes, false},
+                                {"FarOff", Damage::kFarOff, false},
+                                {"Oversized", Damage::kOversized, false}};
   std::vector<FuzzCase> cases;
   for (const Kind& k : kKinds)
     for (uint64_t seed = 1; seed <= 4; ++seed)

@@ -34,6 +34,7 @@
 #include "platform/ui/ui_elements.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/timeline_play.h"
+#include "tests/support/full_disk.h"
 
 namespace cb::test {
 namespace {
@@ -141,6 +142,27 @@ TEST_F(PrisonLevel, StartsWithNothingToComplainAbout) {
   for (const char* content : {"/CellBlockB/Cells", "/GemMine/Mine", "/Level2/Wing"})
     EXPECT_FALSE(Object(content).activeInHierarchy()) << content;
   EXPECT_TRUE(Object("/CellBlockA/Cell1").activeInHierarchy());
+}
+
+TEST_F(PrisonLevel, AFullDiskShowsTheSaveWarningUntilAWriteGetsThrough) {
+  LoadLevel();
+  Run(0.1f);
+  const GameObject& warning = Object("/Hud/SaveWarning");
+  EXPECT_FALSE(warning.activeSelf());
+  {
+    const FullDisk full;
+    UiManager::instance->Cash(19);
+    Run(0.1f);
+    EXPECT_TRUE(warning.activeInHierarchy());
+    EXPECT_EQ(Get<Label>("/Hud/SaveWarning/Text").text,
+              "Progress is not being saved:\nthe disk is full\nFree some disk space.");
+  }
+  UiManager::instance->Cash(1);
+  Run(0.1f);
+  EXPECT_FALSE(warning.activeSelf());
+  Restart();
+  Run(0.1f);
+  EXPECT_EQ(cash(), kStartingCash + 20);
 }
 
 TEST_F(PrisonLevel, CellsTooDearForTheStartingCashShowTheNoMoneyPanel) {

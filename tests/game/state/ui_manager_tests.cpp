@@ -1,9 +1,10 @@
 // The cash balance and its counter, the upgrade panel's closing and the red alert.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <ostream>
 
 #include "game/state/ui_manager.h"
 #include "game/tutorial/objective_manager.h"
@@ -11,6 +12,8 @@
 #include "platform/core/object.h"
 #include "platform/ui/ui_elements.h"
 #include "tests/game/game_fixture.h"
+#include "tests/game/timeline_play.h"
+#include "tests/support/full_disk.h"
 
 namespace cb::test {
 namespace {
@@ -62,7 +65,8 @@ TEST_P(CashChanges, RedrawAndStoreAtOnce) {
     hud().SetAmount(c.amount);
   else
     hud().Cash(c.amount);
-  const int32_t expected = static_cast<int32_t>(static_cast<int64_t>(c.start) + c.amount);
+  const int32_t expected = static_cast<int32_t>(
+      std::clamp<int64_t>(static_cast<int64_t>(c.start) + c.amount, INT32_MIN, INT32_MAX));
   EXPECT_EQ(hud().cashAmount, expected);
   EXPECT_EQ(counter(), c.shown);
   EXPECT_EQ(store().GetInt("Cash", -1), expected);
@@ -76,16 +80,36 @@ INSTANTIATE_TEST_SUITE_P(
                       CashCase{"AnUpgradePurchase", 12345, true, -345, "12000"},
                       CashCase{"BelowAThousandNoSeparator", 1500, false, -501, "999"},
                       CashCase{"NoSignCheck", 100, false, -600, "-500"},
-                      CashCase{"NegativeGroupsToo", 0, false, -12345, "-12,345"}),
+                      CashCase{"NegativeGroupsToo", 0, false, -12345, "-12,345"},
+                      CashCase{"LastBalanceInFull", 9999000, false, 999, "9,999,999"},
+                      CashCase{"MillionsFromTenMillion", 9999999, false, 1, "10M"},
+                      CashCase{"MillionsPlain", 12000000, true, 345678, "12M"},
+                      // 2147483597 plus the first loop's earnings wrapped round to a debt.
+                      CashCase{"SaturatesAtTheTop", 2147483597, false, 90, "2,147M"},
+                      CashCase{"SaturatesAtTheBottom", INT32_MIN + 5, false, -90, "-2,147M"}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(UiManagerTest, BalanceWrapsLikeA32BitCounter) {
-  store().SetInt("Cash", INT_MAX);
+// At the largest balance earnings are lost, never the balance; spending goes on from there, and
+// a tween that ran into the ceiling never leaves less than was there before it in the save.
+TEST_F(UiManagerTest, BalanceSaturatesAtTheLargestValue) {
+  store().SetInt("Cash", INT_MAX - 10);
   Load();
   Run(0.1f);
+  hud().TweenCash(50, 1.0f);
+  Run(0.6f);
+  EXPECT_EQ(hud().cashAmount, INT_MAX);
+  EXPECT_EQ(hud().SettledCash(), INT_MAX - 10) << "what a game closed now must keep";
+  hud().Cash(3);
+  EXPECT_EQ(store().GetInt("Cash", 0), INT_MAX - 7);
+  Run(0.5f);
+  EXPECT_EQ(hud().cashAmount, INT_MAX);
+  EXPECT_EQ(store().GetInt("Cash", 0), INT_MAX);
   hud().Cash(1);
-  EXPECT_EQ(hud().cashAmount, INT_MIN);
-  EXPECT_EQ(store().GetInt("Cash", 0), INT_MIN);
+  EXPECT_EQ(hud().cashAmount, INT_MAX);
+  hud().SetAmount(-100);
+  EXPECT_EQ(hud().cashAmount, INT_MAX - 100);
+  EXPECT_EQ(store().GetInt("Cash", 0), INT_MAX - 100);
+  EXPECT_EQ(counter(), "2147M");
 }
 
 TEST_F(UiManagerTest, ATweenStepRedrawsWithoutStoring) {
@@ -120,11 +144,11 @@ TEST_P(CashTweens, MoveExactlyTheirAmountAndKeepWhatArrivesMeanwhile) {
   EXPECT_NE(hud().cashAmount, c.start) << "under way";
   hud().Cash(c.arriving);
   EXPECT_EQ(store().GetInt("Cash", 0), c.start + c.arriving) << "half a tween is never stored";
-  EXPECT_EQ(counter(), FormatN0(hud().cashAmount));
+  EXPECT_EQ(counter(), UiManager::CounterText(hud().cashAmount));
   Run(c.seconds / 2 + 0.05f);
   const int32_t expected = c.start + c.delta + c.arriving;
   EXPECT_EQ(hud().cashAmount, expected);
-  EXPECT_EQ(counter(), FormatN0(expected));
+  EXPECT_EQ(counter(), UiManager::CounterText(expected));
   EXPECT_EQ(store().GetInt("Cash", 0), expected);
 }
 
@@ -148,6 +172,26 @@ TEST_F(UiManagerTest, OverlappingCashTweensStoreOnlyWhatHasSettled) {
   EXPECT_EQ(hud().cashAmount, 11895);
   EXPECT_EQ(hud().SettledCash(), 11895);
   EXPECT_EQ(store().GetInt("Cash", 0), 12395) << "ByCaller: the purchase stores it, not the tween";
+}
+
+// The runner prints the HUD's warning on its error stream, once, with the time, and at the end
+// what could not be saved.
+TEST(UiManagerOnAFullDisk, TheRunnerPrintsTheWarning) {
+  const ScratchDir dir;
+  {
+    StoreOpenResult made = SettingsStore::Open(dir.File("save.db"));
+    ASSERT_TRUE(made) << made.error.message;
+  }
+  const FullDisk full;
+  const Played p = PlayTimeline(dir, "level.yaml", "cash_disk_full.yaml", 1.0);
+  ExpectAllMet(p);
+  const std::string warning =
+      "] Progress is not being saved: the disk is full. Free some disk space.\n";
+  const size_t at = p.err.find(warning);
+  EXPECT_NE(at, std::string::npos) << p.err;
+  EXPECT_EQ(p.err.find(warning, at + 1), std::string::npos) << "once: " << p.err;
+  EXPECT_NE(p.err.find("could not save the settings still unsaved (1)"), std::string::npos)
+      << "the runner says at the end what is lost: " << p.err;
 }
 
 TEST_F(UiManagerTest, ClosePanelScalesDownAndHidesAfterFourTenths) {

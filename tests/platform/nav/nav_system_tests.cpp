@@ -220,6 +220,56 @@ objects:
       NavBody: {}
 )";
 
+// Nav geometry the mesh cannot hold is refused when the scene loads, naming the file, the line and
+// the object, hidden objects included (a purchase would show them), and nothing is loaded.
+TEST(NavScene, GeometryPastTheMeshsLimitsIsRefusedAtLoad) {
+  RegisterBuiltinTypes();
+  const struct {
+    const char* name;
+    const char* scene;
+    const char* error;
+  } kCases[] = {
+      {"far off", R"(objects:
+  - name: Floor
+    components: {Collider: {size: [20, 0.5, 20]}, NavSurface: {}}
+  - name: Annex
+    active: false
+    children:
+      - name: FarFloor
+        position: [50000000, -0.25, 2]
+        components: {Collider: {size: [64, 0.5, 88]}, NavSurface: {}}
+)",
+       "level.yaml:7:9: /Annex/FarFloor: NavSurface: reaches 5"},
+      {"obstacle far off", R"(objects:
+  - name: Floor
+    components: {Collider: {size: [20, 0.5, 20]}, NavSurface: {}}
+  - name: Rock
+    position: [0, 0, -3000000]
+    components: {Collider: {size: [1, 1, 1]}, NavObstacle: {}}
+)",
+       "level.yaml:4:5: /Rock: NavObstacle: reaches 3"},
+      {"too many tiles", R"(objects:
+  - name: Level
+    components: {NavSettings: {cellSize: 0.1}}
+  - name: Floor
+    components: {Collider: {size: [20, 0.5, 20]}, NavSurface: {}}
+  - name: Field
+    position: [3000, 0, 3000]
+    components: {Collider: {size: [40, 0.5, 40]}, NavSurface: {}}
+)",
+       "level.yaml:6:5: /Field: NavSurface: with this floor the walkable area is"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    MaterialLibrary materials;
+    const SceneLoad load = LoadScene(world, materials, c.scene, "level.yaml");
+    ASSERT_FALSE(load.ok());
+    EXPECT_EQ(load.Message().rfind(c.error, 0), 0u) << load.Message();
+    EXPECT_TRUE(world.roots().empty());
+  }
+}
+
 TEST(NavScene, TheComponentsLoadFromAScene) {
   RegisterBuiltinTypes();
   World world;

@@ -1,4 +1,7 @@
 // Where the save goes when no path is given.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -104,6 +107,38 @@ TEST(BackUpSaveTest, MovesTheSaveAsideWithItsJournalSoNothingWrittenIsLost) {
   std::string second;
   ASSERT_TRUE(BackUpSave(path, second, error)) << error;
   EXPECT_NE(second, backup);
+}
+
+// A new game never moves a save that another copy is playing: that copy would write on into the
+// backup while the new game starts beside it.
+TEST(BackUpSaveTest, ASaveAnotherCopyPlaysStaysWhereItIs) {
+  test::TempDir dir;
+  const std::string path = dir.File("save.db");
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    StoreOpenResult playing = SettingsStore::Open(path);
+    const char opened = playing && playing.store->SetInt("Cash", 595) ? 'y' : 'n';
+    char go = 0;
+    if (write(ready[1], &opened, 1) != 1 || read(release[0], &go, 1) != 1) _exit(3);
+    _exit(0);
+  }
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  ASSERT_EQ(opened, 'y');
+  std::string backup, error;
+  EXPECT_FALSE(BackUpSave(path, backup, error));
+  EXPECT_NE(error.find("another copy of Cellblock is running"), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(backup.empty());
+  const char go = 'g';
+  ASSERT_EQ(write(release[1], &go, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(BackUpSave(path, backup, error)) << "once it is closed: " << error;
 }
 
 TEST(BackUpSaveTest, NoSaveYetIsNothingToMoveAndNamesAreDated) {

@@ -1,4 +1,6 @@
 // Reading, writing and batching settings, in memory and across reopening the file.
+#include <sqlite3.h>
+
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/settings_store.h"
+#include "platform/store/store_failure.h"
 #include "tests/platform/store/temp_dir.h"
 
 namespace cb {
@@ -48,16 +51,9 @@ TEST_F(SettingsStoreTest, IntsRoundTripThroughTheFile) {
 }
 
 TEST_F(SettingsStoreTest, FloatsRoundTripBitForBit) {
-  const std::vector<float> values = {0.0f,
-                                     -0.0f,
-                                     0.1f,
-                                     -15.5f,
-                                     500.0f,
-                                     FLT_MIN,
-                                     std::numeric_limits<float>::denorm_min(),
-                                     FLT_MAX,
-                                     std::numeric_limits<float>::infinity(),
-                                     -std::numeric_limits<float>::infinity()};
+  const std::vector<float> values = {
+      0.0f,    -0.0f,   0.1f, -15.5f, 500.0f, FLT_MIN, std::numeric_limits<float>::denorm_min(),
+      FLT_MAX, -FLT_MAX};
   ASSERT_NO_FATAL_FAILURE(Reopen());
   for (size_t i = 0; i < values.size(); ++i) {
     ASSERT_TRUE(store().SetFloat("float" + std::to_string(i), values[i]));
@@ -89,6 +85,32 @@ TEST_F(SettingsStoreTest, IntsAndFloatsShareOneKeySpace) {
     EXPECT_EQ(store().GetFloat("SleepTime", 15.0f), 15.0f);
     ASSERT_NO_FATAL_FAILURE(Reopen());
   }
+}
+
+SettingKind FloatsEndInSpeed(std::string_view key) {
+  return key.ends_with("Speed") ? SettingKind::Float : SettingKind::Int;
+}
+
+// With a kind rule a key keeps its kind: a write of the other kind is refused and leaves nothing.
+TEST_F(SettingsStoreTest, KindRuleRefusesWritesOfTheOtherKind) {
+  StoreOpenResult opened = SettingsStore::Open(path_, &FloatsEndInSpeed);
+  ASSERT_TRUE(opened) << opened.error.message;
+  SettingsStore& ruled = *opened.store;
+  ASSERT_TRUE(ruled.SetInt("Cash", 40));
+  ASSERT_TRUE(ruled.SetFloat("playerSpeed", 550.0f));
+  EXPECT_FALSE(ruled.SetFloat("Cash", 1.5f));
+  EXPECT_EQ(ruled.lastError().kind, StoreErrorKind::WrongKind);
+  EXPECT_NE(ruled.lastError().message.find("\"Cash\" holds ints"), std::string::npos)
+      << ruled.lastError().message;
+  EXPECT_FALSE(ruled.SetInt("playerSpeed", 3));
+  StoreBatch batch;
+  batch.SetInt("Cash", 10).SetInt("playerSpeed", 1);
+  EXPECT_FALSE(ruled.Apply(batch));
+  EXPECT_EQ(ruled.lastError().kind, StoreErrorKind::WrongKind);
+  EXPECT_FALSE(ruled.writeFailing()) << "a refused kind is no failing disk";
+  EXPECT_EQ(ruled.GetInt("Cash", -1), 40);
+  EXPECT_EQ(ruled.GetFloat("playerSpeed", -1.0f), 550.0f);
+  EXPECT_EQ(ruled.unsavedCount(), 0u);
 }
 
 // Keys come from scene object names and tutorial texts: any text must work and stay itself.
@@ -145,10 +167,24 @@ TEST_F(SettingsStoreTest, RemovingAllButAPrefixKeepsOnlyThoseKeysOrNothingChange
   EXPECT_EQ(store().GetInt("/Zone.price", -1), 40);
   ASSERT_TRUE(store().database().Exec("DROP TRIGGER temp.keep"));
 
+  // Two writes the file refuses stay unsaved: the kept one is written by the removal, the other
+  // goes with the progress.
+  ASSERT_TRUE(
+      store().database().Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON settings "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_FALSE(store().SetInt("settings/music", 0));
+  EXPECT_FALSE(store().SetInt("Objective 3", 1));
+  ASSERT_EQ(store().unsavedCount(), 2u);
+  ASSERT_TRUE(store().database().Exec("DROP TRIGGER temp.refuse"));
+
   ASSERT_TRUE(store().RemoveAllExcept("settings/")) << store().lastError().message;
+  EXPECT_EQ(store().unsavedCount(), 0u);
+  EXPECT_FALSE(store().writeFailing());
   for (int pass = 0; pass < 2; ++pass) {
     EXPECT_EQ(store().GetInt("settings/sound", -1), 0);
-    for (const char* gone : {"Cash", "playerSpeed", "settings", "/Zone.price", "Settings/x"})
+    EXPECT_EQ(store().GetInt("settings/music", -1), 0);
+    for (const char* gone :
+         {"Cash", "playerSpeed", "settings", "/Zone.price", "Settings/x", "Objective 3"})
       EXPECT_FALSE(store().HasKey(gone)) << gone;
     ASSERT_NO_FATAL_FAILURE(Reopen());
   }
@@ -160,6 +196,7 @@ struct WriteFault {
   const char* name;
   const char* inject;
   const char* lift;
+  StoreErrorKind kind;  // what lastError() must call it
   // The entry of the batch at which the fault strikes; entries before it did reach the
   // transaction and must be rolled back.
   void (*addFaultyEntries)(StoreBatch& batch);
@@ -168,10 +205,12 @@ struct WriteFault {
 const WriteFault kWriteFaults[] = {
     {"refused row",
      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON settings "
-     "WHEN NEW.key = 'poison' BEGIN SELECT RAISE(ABORT, 'refused row'); END",
-     "DROP TRIGGER temp.refuse", [](StoreBatch& batch) { batch.SetInt("poison", 1); }},
+     "WHEN NEW.key GLOB 'poison*' BEGIN SELECT RAISE(ABORT, 'refused row'); END",
+     "DROP TRIGGER temp.refuse", StoreErrorKind::WriteFailed,
+     [](StoreBatch& batch) { batch.SetInt("poison", 1); }},
     // max_page_count below the current size clamps to it: no page may be added.
     {"disk full", "PRAGMA max_page_count = 1", "PRAGMA max_page_count = 1000000",
+     StoreErrorKind::DiskFull,
      [](StoreBatch& batch) {
        for (int i = 0; i < 64; ++i) batch.SetInt(std::string(200, 'a') + std::to_string(i), i);
      }},
@@ -195,7 +234,8 @@ TEST_P(FailedWriteTest, FailedBatchChangesNothingInMemoryOrOnDisk) {
   fault.addFaultyEntries(batch);
   batch.SetInt("Cell (2)", 1);
   EXPECT_FALSE(store().Apply(batch));
-  EXPECT_EQ(store().lastError().kind, StoreErrorKind::WriteFailed);
+  EXPECT_EQ(store().lastError().kind, fault.kind) << store().lastError().message;
+  EXPECT_TRUE(store().writeFailing());
   EXPECT_NE(store().lastError().message.find(path_), std::string::npos)
       << store().lastError().message;
   EXPECT_EQ(store().GetInt("Cash", -1), 100);
@@ -211,24 +251,47 @@ TEST_P(FailedWriteTest, FailedBatchChangesNothingInMemoryOrOnDisk) {
   EXPECT_FALSE(store().HasKey("Cell (2)"));
 }
 
-TEST_P(FailedWriteTest, FailedSingleWriteKeepsTheOldValue) {
+// A refused single write is not forgotten: it reads back, goes with the next write once the fault
+// is gone, and is tried once more when the store closes.
+TEST_P(FailedWriteTest, RefusedSingleWriteIsKeptAndSavedWithTheNextChange) {
   const WriteFault& fault = GetParam();
   ASSERT_NO_FATAL_FAILURE(Reopen());
   ASSERT_TRUE(store().SetInt("Cash", 100));
+  EXPECT_FALSE(store().writeFailing());
   ASSERT_TRUE(store().database().Exec(fault.inject)) << store().database().ErrorMessage();
   StoreBatch faulty;
   fault.addFaultyEntries(faulty);
-  // Single writes of the faulty entries: at least one of them must be refused, and each that
-  // is refused must leave no value behind.
-  bool refused = false;
+  std::vector<std::string> refused;
   for (const StoreBatch::Entry& entry : faulty.entries()) {
     if (store().SetInt(entry.key, entry.value.intValue)) continue;
-    refused = true;
-    EXPECT_FALSE(store().HasKey(entry.key));
-    EXPECT_EQ(store().lastError().kind, StoreErrorKind::WriteFailed);
+    refused.push_back(entry.key);
+    EXPECT_EQ(store().lastError().kind, fault.kind) << store().lastError().message;
+    EXPECT_TRUE(store().writeFailing());
+    EXPECT_EQ(store().GetInt(entry.key, -1), entry.value.intValue) << "read back as written";
   }
-  EXPECT_TRUE(refused);
+  ASSERT_FALSE(refused.empty());
+  EXPECT_EQ(store().unsavedCount(), refused.size());
   EXPECT_EQ(store().GetInt("Cash", -1), 100);
+
+  ASSERT_TRUE(store().database().Exec(fault.lift)) << store().database().ErrorMessage();
+  ASSERT_TRUE(store().SetInt("Cash", 120));
+  EXPECT_FALSE(store().writeFailing());
+  EXPECT_EQ(store().unsavedCount(), 0u);
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  EXPECT_EQ(store().GetInt("Cash", -1), 120);
+  for (const std::string& key : refused) EXPECT_TRUE(store().HasKey(key)) << key;
+
+  // Refused again (new keys, as a full disk refuses new rows), then the fault lifts before the
+  // game closes: closing saves them.
+  ASSERT_TRUE(store().database().Exec(fault.inject)) << store().database().ErrorMessage();
+  bool anyRefused = false;
+  for (const StoreBatch::Entry& entry : faulty.entries())
+    anyRefused = !store().SetInt(entry.key + "+", entry.value.intValue) || anyRefused;
+  ASSERT_TRUE(anyRefused);
+  ASSERT_TRUE(store().database().Exec(fault.lift)) << store().database().ErrorMessage();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  for (const StoreBatch::Entry& entry : faulty.entries())
+    EXPECT_EQ(store().GetInt(entry.key + "+", -1), entry.value.intValue) << entry.key;
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest, ::testing::ValuesIn(kWriteFaults),
@@ -237,6 +300,35 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedWriteTest, ::testing::ValuesIn(kWriteFaul
                            for (char& c : name) c = c == ' ' ? '_' : c;
                            return name;
                          });
+
+// A lost lock must never send the player to free disk space, nor a full disk to look for a folder.
+TEST(StoreFailureTest, EachFailureHasItsOwnCauseAndAdvice) {
+  const struct {
+    int code;
+    StoreErrorKind kind;
+    const char* says;
+  } kCases[] = {
+      {SQLITE_FULL, StoreErrorKind::DiskFull, "disk is full"},
+      {SQLITE_BUSY, StoreErrorKind::InUse, "another copy"},
+      {SQLITE_LOCKED, StoreErrorKind::InUse, "another copy"},
+      {SQLITE_READONLY, StoreErrorKind::ReadOnly, "may not be written"},
+      {SQLITE_IOERR_WRITE, StoreErrorKind::WriteFailed, "did not take the write"},
+  };
+  std::vector<std::string> advice;
+  for (const auto& c : kCases) {
+    const StoreErrorKind kind = KindOfFailure(c.code, StoreErrorKind::WriteFailed);
+    EXPECT_EQ(kind, c.kind) << c.code;
+    EXPECT_NE(CauseOf(kind).find(c.says), std::string::npos) << CauseOf(kind);
+    if (kind != StoreErrorKind::DiskFull) {
+      EXPECT_EQ(AdviceFor(kind).find("disk space"), std::string::npos) << AdviceFor(kind);
+    }
+    advice.emplace_back(AdviceFor(kind));
+  }
+  EXPECT_NE(advice[0], advice[1]);
+  EXPECT_NE(advice[1], advice[3]);
+  EXPECT_NE(advice[3], advice[4]);
+  EXPECT_EQ(AdviceFor(StoreErrorKind::InUse).find("folder"), std::string::npos);
+}
 
 TEST_F(SettingsStoreTest, MovedStoreKeepsItsValuesAndItsDatabase) {
   ASSERT_NO_FATAL_FAILURE(Reopen());
