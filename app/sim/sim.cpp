@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -13,6 +14,8 @@
 #include "platform/scene/joystick.h"
 #include "platform/scene/scene.h"
 #include "platform/session/game_session.h"
+#include "platform/session/recording.h"
+#include "platform/session/state_hash.h"
 
 namespace cb::sim {
 
@@ -50,8 +53,8 @@ class LogSinkScope {
 
 class Runner {
  public:
-  Runner(const SimOptions& o, std::ostream& out, std::ostream& err)
-      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed) {
+  Runner(const SimOptions& o, std::ostream& out, std::ostream& err, Replay* replay = nullptr)
+      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed), replay_(replay) {
     // What the game plays and pulses is kept for the audio: and haptics: paths.
     session_.UseSound(&sound_);
     session_.UseHaptics(&haptics_);
@@ -61,6 +64,15 @@ class Runner {
   int Run();
 
  private:
+  // A recording's events played into this run; a recorded step goes through Apply.
+  class Replayed final : public SessionReplay {
+   public:
+    explicit Replayed(Runner& r) : SessionReplay(r.session_, *r.replay_), r_(r) {}
+    void ScriptStep(std::string_view text) override;
+
+   private:
+    Runner& r_;
+  };
   bool Fail(const Step& s, const std::string& message) {
     err_ << Where(timeline_.file, s.mark) << ": " << message << '\n';
     return false;
@@ -100,6 +112,10 @@ class Runner {
   std::string walkObject_;  // its path, for reports after it is gone
   Ref<GameObject> walking_;
   glm::vec3 walkTo_{0.0f};
+  Recorder recorder_;
+  Replay* replay_;
+  std::unique_ptr<Replayed> replayed_;
+  std::unique_ptr<HashLines> hashes_;
 };
 
 int Runner::Run() {
@@ -111,33 +127,66 @@ int Runner::Run() {
   if (o_.registerTypes) o_.registerTypes();
   const LogSinkScope logToErr(&log_);
   std::string error;
-  if (!LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+  if ((replay_ == nullptr || !o_.timeline.empty()) &&
+      !LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
+  const bool fresh = !std::filesystem::exists(o_.save);
   if (!session_.OpenSave(o_.save, o_.settingKinds)) {
     err_ << o_.save << ": " << session_.openError().message << '\n';
     return kExitBadInput;
   }
+  if (!o_.record.empty() &&
+      !BeginRecording(recorder_, session_, o_.record, o_.scene, o_.fps, fresh, error)) {
+    err_ << error << '\n';
+    return kExitBadInput;
+  }
+  hashes_ = std::make_unique<HashLines>(o_.hashEvery, o_.fps, out_, &recorder_);
+  if (replay_ != nullptr) replayed_ = std::make_unique<Replayed>(*this);
   if (!StartWorld()) return kExitBadInput;
   const uint64_t lastFrame = static_cast<uint64_t>(std::floor(o_.until * o_.fps + 1e-6));
   const float dt = 1.0f / static_cast<float>(o_.fps);
   for (;;) {
+    hashes_->Frame(frame_, session_.world(), session_.store());
     session_.input().BeginFrame();
+    InputState recorded;
+    const bool more = replay_ == nullptr || replay_->Next(replayed_.get(), recorded);
+    if (replayed_ != nullptr && !replayed_->drift().empty()) {
+      err_ << o_.replay << ": " << replayed_->drift() << '\n';
+      CloseWorld();
+      return kExitExpectFailed;
+    }
     if (const int status = RunDueSteps(); status >= 0) return status;
-    if (frame_ >= lastFrame) break;
+    if (!more || frame_ >= lastFrame) break;
+    if (replay_ != nullptr) ApplyInput(recorded, session_.input());
     SteerWalk();
+    recorder_.Frame(session_.input().state());
     FeedJoysticks(session_.world(), session_.input().Direction());
     session_.Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
+    // The game's own request (a reset of progress): not recorded, since a replay makes it again.
     if (session_.restartRequested() && !RestartWorld()) return kExitBadInput;
   }
   if (o_.summary) err_ << "-- summary\n" << o_.summary(session_.store());
   CloseWorld();
   if (!session_.store().Flush())
     err_ << o_.save << ": " << session_.store().lastError().message << '\n';
+  if (!recorder_.Close(error)) {
+    err_ << error << '\n';
+    return kExitBadInput;
+  }
   return expectFailed_ ? kExitExpectFailed : kExitDone;
+}
+
+void Runner::Replayed::ScriptStep(std::string_view text) {
+  Timeline one;
+  std::string error;
+  if (!ParseTimeline(std::string(text), r_.o_.replay, {true}, one, error) ||
+      one.steps.size() != 1 || !r_.Apply(one.steps[0]))
+    Drifted(r_.frame_, "a recorded step did not run again: " + std::string(text) +
+                           (error.empty() ? "" : " (" + error + ")"));
 }
 
 bool Runner::StartWorld() {
@@ -163,6 +212,8 @@ void Runner::CloseWorld() {
 int Runner::RunDueSteps() {
   while (next_ < timeline_.steps.size() && timeline_.steps[next_].at <= now_ + 1e-9) {
     const Step& s = timeline_.steps[next_++];
+    // A replay's input and actions come from the recording; its timeline only looks.
+    if (replay_ != nullptr && s.action != Action::Dump && s.action != Action::Expect) continue;
     if (s.action == Action::Crash) Crash();
     if (!Apply(s)) return kExitBadInput;
   }
@@ -187,8 +238,10 @@ bool Runner::Apply(const Step& s) {
     case Action::Walk:
       return Walk(s);
     case Action::Call:
+      recorder_.ScriptStep(StepText(s));
       return Call(s);
     case Action::Set:
+      recorder_.ScriptStep(StepText(s));
       return WriteValue(session_.world(), session_.store(), s.paths[0], s.values[0], error) ||
              Fail(s, error);
     case Action::Click:
@@ -198,6 +251,7 @@ bool Runner::Apply(const Step& s) {
     case Action::Expect:
       return Expect(s);
     case Action::Restart:
+      recorder_.Restart();
       CloseWorld();
       if (!StartWorld()) return Fail(s, "the scene did not load again on restart");
       return true;
@@ -295,6 +349,12 @@ bool Runner::Teleport(const Step& s) {
     if (target == nullptr) return Fail(s, error);
     to = target->transform().position();
   }
+  if (recorder_.isOpen()) {  // the point it went to: the target may not be found there again
+    Step resolved = s;
+    resolved.toIsPath = false;
+    resolved.toPoint = to;
+    recorder_.ScriptStep(StepText(resolved));
+  }
   o->transform().SetPosition(to);
   return true;
 }
@@ -355,7 +415,10 @@ void Runner::WalkFailed(const std::string& why, const GameObject* object) {
 
 // Every on-screen stick shows what the input says, as the window's would.
 void Runner::Crash() {
-  // As a power cut would: no destructor, no store close; only what was written survives.
+  // As a power cut would: no destructor, no store close; only what was written survives. The
+  // recording is not the game's: it is closed, so the run can be played again up to here.
+  std::string ignored;
+  recorder_.Close(ignored);
   out_.flush();
   err_.flush();
   if (o_.crashExits) std::_Exit(expectFailed_ ? kExitExpectFailed : kExitDone);
@@ -365,7 +428,31 @@ void Runner::Crash() {
 }  // namespace
 
 int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
-  Runner runner(options, out, err);
+  Replay replay;
+  ScratchSave scratch;
+  SimOptions replayed;
+  const SimOptions* o = &options;
+  if (!options.replay.empty()) {
+    std::string error, notes;
+    if (!options.record.empty()) {
+      err << "cellblock-sim: --record does not go with --replay\n";
+      return kExitBadInput;
+    }
+    replayed = options;
+    if (!PrepareReplay(options.replay, options.scene, options.partial, replay, scratch,
+                       replayed.scene, notes, error)) {
+      err << error << '\n';
+      return kExitBadInput;
+    }
+    err << notes;
+    replayed.seed = replay.header().seed;
+    replayed.fps = replay.header().fps;
+    replayed.save = scratch.path();
+    const double length = static_cast<double>(replay.frames()) / replayed.fps;
+    if (replayed.until < 0 || replayed.until > length) replayed.until = length;
+    o = &replayed;
+  }
+  Runner runner(*o, out, err, options.replay.empty() ? nullptr : &replay);
   try {
     return runner.Run();
   } catch (const CrashStop&) {

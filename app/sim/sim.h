@@ -72,6 +72,19 @@ struct SimOptions {
   // `crash` ends the process (true, the executable) or just stops the run without closing the
   // store cleanly being observable (false, tests in-process).
   bool crashExits = true;
+  // Record and replay (platform/session/recording.h). `record`: write the run into this file.
+  // `replay`: play this recording instead; the seed, frame rate, scene and save come from it
+  // (`scene`, when set, says where the recorded scene is now; its content must be unchanged), the
+  // save is a scratch copy, `until` < 0 plays it all, and a timeline is optional: only its dump
+  // and expect steps run, seeing each frame after the recorded actions of that frame. A replay
+  // that drifts from the recording (a recorded state hash or click does not match) ends there
+  // with status 1 and a line saying at which frame.
+  std::string record;
+  std::string replay;
+  bool partial = false;  // a replay may play a recording cut short, up to where it stops
+  // Every this many frames (0: never) a line {"t", "frame", "hash"} with the state hash
+  // (platform/session/state_hash.h); a recording made with it keeps the hashes for the replay.
+  int hashEvery = 0;
 };
 
 // Runs to the end and returns the exit status. JSON lines go to `out`, messages and log lines to

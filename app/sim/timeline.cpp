@@ -7,6 +7,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/sim/service_paths.h"
+#include "platform/meta/meta.h"
 #include "platform/scene/yaml_value.h"
 
 namespace cb::sim {
@@ -228,6 +229,35 @@ bool LoadTimelineFile(const std::string& path, const TimelineOptions& options, T
   std::stringstream text;
   text << in.rdbuf();
   return ParseTimeline(text.str(), path, options, out, error);
+}
+
+std::string StepText(const Step& s) {
+  meta::Value step = meta::Value::MakeMap();
+  step.Set("at", meta::Value::Float(s.at));
+  switch (s.action) {
+    case Action::Teleport: {
+      meta::Value place = meta::Value::MakeMap();
+      place.Set("object", meta::Value::String(s.object));
+      place.Set("to", s.toIsPath ? meta::Value::String(s.toPath)
+                                 : meta::DescOf<glm::vec3>().get(&s.toPoint));
+      step.Set("teleport", std::move(place));
+      break;
+    }
+    case Action::Set: {
+      meta::Value set = meta::Value::MakeMap();
+      set.Set("path", meta::Value::String(s.paths[0].text));
+      set.Set("value", s.values[0]);
+      step.Set("set", std::move(set));
+      break;
+    }
+    case Action::Call:
+      step.Set("call", meta::Value::String(s.object + ":" + s.component + "." + s.method));
+      if (!s.args.empty()) step.Set("args", meta::Value::MakeList(s.args));
+      break;
+    default:
+      return "";
+  }
+  return meta::Value::MakeList({std::move(step)}).ToJson();
 }
 
 }  // namespace cb::sim

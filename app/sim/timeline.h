@@ -84,6 +84,10 @@ bool ParseTimeline(const std::string& text, const std::string& file, const Timel
 bool LoadTimelineFile(const std::string& path, const TimelineOptions& options, Timeline& out,
                       std::string& error);
 
+// A teleport, set or call step as a one-step timeline (JSON, which is YAML), for recordings: the
+// replay parses it back into the same step. Empty for any other action.
+std::string StepText(const Step& s);
+
 // "file:line:column" of a step (or of something inside it).
 std::string Where(const std::string& file, meta::Mark mark);
 

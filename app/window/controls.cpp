@@ -1,5 +1,6 @@
 #include "app/window/controls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/window/hud_layout.h"
@@ -58,6 +59,14 @@ glm::vec2 Controls::Deflection() const {
   if (held(Key::S, Key::Down)) d.y -= 1.0f;
   const float length = glm::length(d);
   return length > 1.0f ? d / length : d;
+}
+
+void Controls::ShowRecorded(const InputState& input, glm::vec2 pressedAt, float scale) {
+  pointerHeld_ = input.pointerHeld;
+  stickHeld_ = input.pointerHeld;
+  radius_ = std::max(kStickRadius * scale, 1.0f);
+  origin_ = pressedAt;
+  pointer_ = origin_ + input.Direction() * radius_;
 }
 
 void Controls::Feed(LiveInput& input, const World& world) {

@@ -41,6 +41,9 @@ class Controls {
   void Feed(LiveInput& input, const World& world);
   // Clears the keys that went down; call after the world has stepped with them.
   void FrameDone() { keysDown_.reset(); }
+  // A replay's frame, for drawing only: the stick held while the recorded pointer was, grabbed at
+  // `pressedAt`, deflected as recorded; `scale` as for PointerDown.
+  void ShowRecorded(const InputState& input, glm::vec2 pressedAt, float scale);
 
   bool stickHeld() const { return stickHeld_; }
   glm::vec2 stickOrigin() const { return origin_; }  // window pixels

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "app/window/controls.h"
+#include "app/window/frame_player.h"
 #include "app/window/pad_stick.h"
 #include "platform/core/log.h"
 
@@ -81,7 +81,7 @@ void Gamepads::Close(int instanceId) {
   }
 }
 
-bool Gamepads::HandleEvent(const SDL_Event& e, Controls& controls) {
+bool Gamepads::HandleEvent(const SDL_Event& e, FramePlayer& player) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
       Open(e.cdevice.which);
@@ -95,8 +95,8 @@ bool Gamepads::HandleEvent(const SDL_Event& e, Controls& controls) {
           last_ = static_cast<int>(i);
       if (const auto key = KeyOfButton(e.cbutton.button)) {
         // A press for the game only: released at once so it never holds the stick.
-        controls.KeyDown(*key);
-        controls.KeyUp(*key);
+        player.KeyDown(*key);
+        player.KeyUp(*key);
       }
       return true;
     case SDL_CONTROLLERBUTTONUP:

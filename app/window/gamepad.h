@@ -21,7 +21,7 @@ struct _SDL_GameController;
 
 namespace cb::window {
 
-class Controls;
+class FramePlayer;
 
 class Gamepads final : public Haptics {
  public:
@@ -35,7 +35,7 @@ class Gamepads final : public Haptics {
   // Opens every controller already plugged in.
   void OpenAll();
   // Plugging, unplugging and buttons; true when the event was a controller's.
-  bool HandleEvent(const SDL_Event& e, Controls& controls);
+  bool HandleEvent(const SDL_Event& e, FramePlayer& player);
   // The stick of the controller last used, with the dead zone applied; 0 with none.
   glm::vec2 Stick() const;
 

@@ -21,6 +21,14 @@ int main(int argc, char** argv) {
   app.add_flag("--fullscreen", options.fullScreen, "start full screen (F11 toggles)");
   app.add_flag("--new-game", options.newGame,
                "start a new game; the old save is kept beside it as a dated backup");
+  app.add_option("--record", options.record, "write a recording of the session to this file");
+  app.add_option("--replay", options.replay,
+                 "play this recording (on a scratch copy of its save): Space pauses, . steps, "
+                 "1/2/3 play at 1x/4x/16x");
+  app.add_flag("--partial", options.partial, "let --replay play a recording that was cut short");
+  app.add_option("--hash-every", options.hashEvery,
+                 "print the state hash every N frames as a JSON line")
+      ->check(CLI::NonNegativeNumber);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -29,7 +37,7 @@ int main(int argc, char** argv) {
     app.exit(e);
     return cb::window::kExitBadInput;
   }
-  if (options.scene.empty()) {
+  if (options.scene.empty() && options.replay.empty()) {
     std::error_code ec;
     options.scene =
         cb::window::FindBundledScene({std::filesystem::current_path(ec).string(), CB_SOURCE_TREE});

@@ -13,6 +13,7 @@
 #include "app/window/controls.h"
 #include "app/window/font.h"
 #include "app/window/frame_clock.h"
+#include "app/window/frame_player.h"
 #include "app/window/gamepad.h"
 #include "app/window/gl_renderer.h"
 #include "app/window/hud_draw.h"
@@ -21,7 +22,6 @@
 #include "app/window/view_math.h"
 #include "platform/core/log.h"
 #include "platform/scene/camera.h"
-#include "platform/scene/joystick.h"
 #include "platform/scene/scene.h"
 #include "platform/session/game_session.h"
 #include "platform/store/data_path.h"
@@ -104,7 +104,8 @@ struct SdlWindow {
 
 class App {
  public:
-  explicit App(const WindowOptions& o) : o_(o), clock_(o.rate) {}
+  explicit App(const WindowOptions& o)
+      : o_(o), scene_(o.scene), clock_(o.rate), hashes_(o.hashEvery, o.rate, std::cout, nullptr) {}
   // The world goes before the devices it was handed (the sound, the gamepads), on every way out.
   ~App() { session_.Close(); }
   App(const App&) = delete;
@@ -113,14 +114,16 @@ class App {
 
  private:
   bool OpenStore();
+  bool OpenReplay();
   bool LoadWorld();
+  // Replay keys (see WindowOptions); true when the key was one.
+  bool ReplayKey(SDL_Keycode key);
+  void ShowReplayState();
   void LoadFont();
   void HandleEvent(const SDL_Event& e);
   // Window pixels (origin bottom left) of a point in SDL's window coordinates (origin top left).
   glm::vec2 Pixel(float x, float y) const;
   void Frame();
-  // The stick of a gamepad, unless the pointer holds the on-screen one.
-  void FeedPad();
   // A restart the game asked for (a reset of progress): false when the level did not load.
   bool RestartIfAsked();
   void Draw();
@@ -129,12 +132,22 @@ class App {
   void Pace(uint64_t start, double frequency) const;
 
   const WindowOptions& o_;
+  std::string scene_;  // the scene played (a replay's may differ from o_.scene)
   GameSession session_;
   SdlWindow sdl_;
   std::unique_ptr<GlRenderer> renderer_;
   FontAtlas font_;
   FrameClock clock_;
   Controls controls_;
+  FramePlayer player_{session_, controls_};
+  Recorder recorder_;
+  Replay replay_;
+  ScratchSave scratch_;
+  HashLines hashes_;
+  bool paused_ = false;
+  bool stepOnce_ = false;
+  int speed_ = 1;
+  bool replayEndNoted_ = false;
   HudLayout hud_;
   HudBatch batch_;
   glm::ivec2 drawable_{1};
@@ -169,6 +182,8 @@ bool App::OpenStore() {
     if (!backup.empty())
       std::cerr << "cellblock: a new game; the old save is kept as " << backup << '\n';
   }
+  std::error_code ec;
+  const bool fresh = !std::filesystem::exists(path, ec);
   if (!session_.OpenSave(path, o_.settingKinds)) {
     std::cerr << path << ": " << session_.openError().message << '\n';
     // Started from a desktop, nobody reads the error stream: say it on screen too.
@@ -176,11 +191,40 @@ bool App::OpenStore() {
                              session_.openError().message.c_str(), nullptr);
     return false;
   }
+  if (!o_.record.empty()) {
+    std::string error;
+    if (!BeginRecording(recorder_, session_, o_.record, scene_, o_.rate, fresh, error)) {
+      std::cerr << "cellblock: " << error << '\n';
+      return false;
+    }
+    player_.UseRecorder(&recorder_);
+    hashes_ = HashLines(o_.hashEvery, o_.rate, std::cout, &recorder_);
+  }
+  return true;
+}
+
+// The recording's save, seed, rate and scene instead of the player's.
+bool App::OpenReplay() {
+  std::string error, notes;
+  if (!PrepareReplay(o_.replay, o_.scene, o_.partial, replay_, scratch_, scene_, notes, error)) {
+    std::cerr << "cellblock: " << error << '\n';
+    return false;
+  }
+  std::cerr << notes;
+  const RecordingHeader& h = replay_.header();
+  session_.SetSeed(h.seed);
+  clock_ = FrameClock(h.fps);
+  hashes_ = HashLines(o_.hashEvery, h.fps, std::cout, nullptr);
+  if (!session_.OpenSave(scratch_.path(), o_.settingKinds)) {
+    std::cerr << scratch_.path() << ": " << session_.openError().message << '\n';
+    return false;
+  }
+  player_.UseReplay(&replay_);
   return true;
 }
 
 bool App::LoadWorld() {
-  const SceneLoad load = session_.Start(o_.scene);
+  const SceneLoad load = session_.Start(scene_);
   if (!load.ok()) std::cerr << load.Message();
   return load.ok();
 }
@@ -196,15 +240,20 @@ void App::LoadFont() {
 }
 
 int App::Run() {
-  if (o_.scene.empty()) {
+  if (!o_.record.empty() && !o_.replay.empty()) {
+    std::cerr << "cellblock: --record does not go with --replay\n";
+    return kExitBadInput;
+  }
+  if (o_.scene.empty() && o_.replay.empty()) {
     std::cerr << "cellblock: no scene given and no bundled level found (scenes/prison.yaml or "
                  "scenes/demo.yaml, from the current folder or the source tree); give --scene\n";
     return kExitBadInput;
   }
+  player_.UseHashLines(&hashes_);
   sound_.Open();  // silent, with one log line, when there is no device
   session_.UseSound(&sound_);
   session_.UseHaptics(&pads_);
-  if (!OpenStore() || !LoadWorld()) return kExitBadInput;
+  if (!(o_.replay.empty() ? OpenStore() : OpenReplay()) || !LoadWorld()) return kExitBadInput;
   if (!sdl_.Open(o_)) {
     std::cerr << "cellblock: cannot open a window with OpenGL ES 3: " << SDL_GetError() << '\n';
     session_.Close();
@@ -228,9 +277,14 @@ int App::Run() {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) HandleEvent(e);
     const uint64_t now = SDL_GetPerformanceCounter();
-    const int frames = clock_.Advance(static_cast<double>(now - last) / frequency);
+    int frames = clock_.Advance(static_cast<double>(now - last) / frequency);
     last = now;
+    if (player_.replaying()) {
+      frames = paused_ ? (stepOnce_ ? 1 : 0) : frames * speed_;
+      stepOnce_ = false;
+    }
     for (int i = 0; i < frames && !quit_ && focused_; ++i) {
+      player_.SetPadStick(pads_.Stick());
       Frame();
       if (!RestartIfAsked()) quit_ = true;
     }
@@ -244,22 +298,21 @@ int App::Run() {
     std::cerr << session_.store().path() << ": " << session_.store().lastError().message << '\n';
   session_.Close();
   sound_.Close();
+  if (std::string error; !recorder_.Close(error)) {
+    std::cerr << "cellblock: " << error << '\n';
+    return kExitFailed;
+  }
   return kExitOk;
 }
 
 void App::Frame() {
-  session_.input().BeginFrame();
-  controls_.Feed(session_.input(), session_.world());
-  FeedPad();
-  session_.Step(clock_.step());
-  controls_.FrameDone();
-}
-
-void App::FeedPad() {
-  const glm::vec2 pad = pads_.Stick();
-  if (pad == glm::vec2(0.0f) || controls_.stickHeld()) return;
-  session_.input().SetJoystick(pad.x, pad.y);
-  FeedJoysticks(session_.world(), session_.input().Direction());
+  if (player_.Frame(clock_.step()) || replayEndNoted_) return;
+  replayEndNoted_ = true;
+  if (!player_.stopped().empty())
+    std::cerr << "cellblock: " << o_.replay << ": " << player_.stopped() << '\n';
+  else
+    std::cerr << "cellblock: the replay has ended (" << player_.frame() << " frames)\n";
+  ShowReplayState();
 }
 
 bool App::RestartIfAsked() {
@@ -267,6 +320,35 @@ bool App::RestartIfAsked() {
   const SceneLoad load = session_.Restart();
   if (!load.ok()) std::cerr << "cellblock: the level did not load again\n" << load.Message();
   return load.ok();
+}
+
+bool App::ReplayKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_SPACE:
+      paused_ = !paused_;
+      break;
+    case SDLK_PERIOD:
+      stepOnce_ = paused_;
+      break;
+    case SDLK_1:
+    case SDLK_2:
+    case SDLK_3:
+      speed_ = key == SDLK_1 ? 1 : key == SDLK_2 ? 4 : 16;
+      break;
+    default:
+      return false;
+  }
+  ShowReplayState();
+  return true;
+}
+
+void App::ShowReplayState() {
+  std::string title = "Cellblock - replay " + std::to_string(speed_) + "x";
+  if (replayEndNoted_)
+    title += " (ended)";
+  else if (paused_)
+    title += " (paused: . steps)";
+  SDL_SetWindowTitle(sdl_.window, title.c_str());
 }
 
 void App::Pace(uint64_t start, double frequency) const {
@@ -280,7 +362,7 @@ glm::vec2 App::Pixel(float x, float y) const {
 }
 
 void App::HandleEvent(const SDL_Event& e) {
-  if (pads_.HandleEvent(e, controls_)) return;
+  if (pads_.HandleEvent(e, player_)) return;
   const glm::vec2 window(drawable_);
   const float scale = CanvasScale(kReferenceResolution, window);
   switch (e.type) {
@@ -301,41 +383,41 @@ void App::HandleEvent(const SDL_Event& e) {
         sdl_.ToggleFullScreen();
         break;
       }
-      if (auto key = KeyOf(e.key.keysym.sym)) controls_.KeyDown(*key);
+      if (player_.replaying() && ReplayKey(e.key.keysym.sym)) break;
+      if (auto key = KeyOf(e.key.keysym.sym)) player_.KeyDown(*key);
       break;
     case SDL_KEYUP:
-      if (auto key = KeyOf(e.key.keysym.sym)) controls_.KeyUp(*key);
+      if (auto key = KeyOf(e.key.keysym.sym)) player_.KeyUp(*key);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        controls_.PointerDown(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                              window, scale, hud_);
+        player_.PointerDown(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                            window, scale, hud_);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
-        controls_.PointerMove(
-            Pixel(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        player_.PointerMove(Pixel(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-        controls_.PointerUp(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                            hud_);
+        player_.PointerUp(Pixel(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                          hud_);
       break;
     case SDL_FINGERDOWN:
       if (fingerDown_) break;  // only the first finger is the pointer
       fingerDown_ = true;
       finger_ = e.tfinger.fingerId;
-      controls_.PointerDown({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, window,
-                            scale, hud_);
+      player_.PointerDown({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, window, scale,
+                          hud_);
       break;
     case SDL_FINGERMOTION:
       if (fingerDown_ && e.tfinger.fingerId == finger_)
-        controls_.PointerMove({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y});
+        player_.PointerMove({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y});
       break;
     case SDL_FINGERUP:
       if (!fingerDown_ || e.tfinger.fingerId != finger_) break;
       fingerDown_ = false;
-      controls_.PointerUp({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, hud_);
+      player_.PointerUp({e.tfinger.x * window.x, (1.0f - e.tfinger.y) * window.y}, hud_);
       break;
     default:
       break;
@@ -350,6 +432,7 @@ void App::Draw() {
   pointScale_ = {static_cast<float>(drawable_.x) / std::max(w, 1),
                  static_cast<float>(drawable_.y) / std::max(h, 1)};
   const glm::vec2 size(drawable_);
+  player_.SetScale(CanvasScale(kReferenceResolution, size));
   renderer_->BeginFrame(drawable_);
   glm::mat4 viewProjection(1.0f);
   const Camera* camera = Camera::Current(session_.world());

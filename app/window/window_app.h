@@ -32,6 +32,14 @@ struct WindowOptions {
   int rate = 60;            // game frames per second
   bool fullScreen = false;  // start full screen (F11 toggles)
   bool newGame = false;     // move the save aside (BackUpSave) and start from the beginning
+  // Record and replay (platform/session/recording.h, frame_player.h). `replay` plays a recording
+  // on a scratch copy of its save, with its seed, rate and scene (`scene`, when given, says where
+  // that scene is now); keys: Space pauses, . steps one frame while paused, 1 / 2 / 3 play at
+  // 1x / 4x / 16x. `hashEvery`: a state hash line on standard output every N frames.
+  std::string record;
+  std::string replay;
+  bool partial = false;  // a replay may play a recording cut short
+  int hashEvery = 0;
   // The kind each key of the save holds (see SettingsStore::Open); none: any.
   SettingKindRule settingKinds = nullptr;
 };

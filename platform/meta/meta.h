@@ -158,6 +158,11 @@ class TypeInfo {
 
   // The instance of this type on an object (the component, the object, its transform), or null.
   void* InstanceOn(GameObject& object) const { return instanceOn_ ? instanceOn_(object) : nullptr; }
+  // This component as an instance of the type (Role::Component only; the caller makes sure the
+  // component is of this type, e.g. by its TypeName).
+  void* InstanceOf(Component& component) const {
+    return fromComponent_ ? fromComponent_(&component) : nullptr;
+  }
   // A new component of this type (Role::Component only).
   std::unique_ptr<Component> Create() const { return create_ ? create_() : nullptr; }
 
@@ -188,6 +193,7 @@ class TypeInfo {
   const TypeInfo* (*base_)() = nullptr;
   void* (*toBase_)(void*) = nullptr;
   void* (*instanceOn_)(GameObject&) = nullptr;
+  void* (*fromComponent_)(Component*) = nullptr;
   std::unique_ptr<Component> (*create_)() = nullptr;
   DynamicGet dynamicGet_;
   DynamicSet dynamicSet_;
@@ -299,6 +305,7 @@ class Type : public Builder<T, Type<T>> {
     detail::TypeSlot<T>::Set(&i);
     i.instanceOn_ = &detail::InstanceOn<T>;
     if constexpr (std::is_base_of_v<Component, T>) {
+      i.fromComponent_ = [](Component* c) -> void* { return static_cast<T*>(c); };
       if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         i.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
       if (i.FindField("enabled") == nullptr) i.AddField(detail::EnabledField<T>());

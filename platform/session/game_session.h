@@ -96,6 +96,9 @@ class GameSession {
   Sound& sound() { return *sound_; }
   MaterialLibrary& materials() { return materials_; }
   const std::string& scenePath() const { return scene_; }
+  uint64_t seed() const { return seed_; }
+  // The seed of the worlds started from now on (a replay takes the recorded one).
+  void SetSeed(uint64_t seed) { seed_ = seed; }
 
  private:
   uint64_t seed_;

@@ -57,6 +57,12 @@ const StoredValue* SettingsStore::Find(std::string_view key) const {
   return it != state_->cache.end() ? &it->second : nullptr;
 }
 
+void SettingsStore::ForEach(
+    const std::function<void(std::string_view key, const StoredValue& value)>& visit) const {
+  assert(state_ != nullptr && "settings store used after Close or after being moved from");
+  for (const auto& [key, value] : state_->cache) visit(key, value);
+}
+
 int SettingsStore::GetInt(std::string_view key, int def) const {
   const StoredValue* value = Find(key);
   return value != nullptr && value->kind == SettingKind::Int ? value->intValue : def;

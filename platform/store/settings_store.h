@@ -23,6 +23,7 @@
 // Limits: one thread; keys are any strings (case-sensitive); floats must be finite.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -61,6 +62,9 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   // The kind the key holds; nothing when absent. For tools that show values as they are.
   std::optional<SettingKind> KindOf(std::string_view key) const;
+  // Every setting, in no particular order (the state hash sums them). Allocates nothing.
+  void ForEach(
+      const std::function<void(std::string_view key, const StoredValue& value)>& visit) const;
 
   // Writes: durable on return when true, together with every value still unsaved. False when the
   // file refused the write (disk full, lock lost, I/O error; lastError() says which): the value

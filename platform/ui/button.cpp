@@ -11,6 +11,7 @@ namespace cb {
 bool Button::Click() {
   if (!clickable()) return false;
   if (Sound* sound = world().Find<Sound>()) sound->Play("click");
+  if (ClickListener* listener = world().Find<ClickListener>()) listener->Clicked(*this);
   GameObject* target = onClick.target.Get();
   if (target == nullptr || target->destroyed()) {
     Logf("{}: Button's click target is gone", gameObject().path());

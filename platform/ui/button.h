@@ -23,6 +23,18 @@ struct ButtonBinding {
   std::string method;      // "Component.Method" (or "Method" for every component)
 };
 
+class Button;
+
+// Told of every click that goes through (see Button::Click), whoever makes it: the window's
+// pointer, the runner's `click` step, an autopilot. A world service; a session recorder is one.
+class ClickListener {
+ public:
+  virtual void Clicked(Button& button) = 0;
+
+ protected:
+  ~ClickListener() = default;
+};
+
 class Button final : public ComponentT<Button> {
  public:
   static constexpr std::string_view kTypeName = "Button";
@@ -30,7 +42,7 @@ class Button final : public ComponentT<Button> {
   ButtonBinding onClick;
 
   // What the window does when the button is tapped and the runner's `click` action does. True when
-  // a method ran.
+  // a method ran. A click that goes through is first told to the world's ClickListener, if any.
   bool Click();
   // Active, enabled and interactable: a click would go through.
   bool clickable() const { return interactable && isActiveAndEnabled(); }
