@@ -8,6 +8,7 @@
 
 #include "app/sim/sim_values.h"
 #include "app/sim/timeline.h"
+#include "app/sim/walk_driver.h"
 #include "platform/core/log.h"
 #include "platform/meta/meta.h"
 #include "platform/meta/paths.h"
@@ -128,7 +129,7 @@ int Runner::Run() {
   const LogSinkScope logToErr(&log_);
   std::string error;
   if ((replay_ == nullptr || !o_.timeline.empty()) &&
-      !LoadTimelineFile(o_.timeline, {static_cast<bool>(o_.walkDriver)}, timeline_, error)) {
+      !LoadTimelineFile(o_.timeline, timeline_, error)) {
     err_ << error << '\n';
     return kExitBadInput;
   }
@@ -183,8 +184,8 @@ int Runner::Run() {
 void Runner::Replayed::ScriptStep(std::string_view text) {
   Timeline one;
   std::string error;
-  if (!ParseTimeline(std::string(text), r_.o_.replay, {true}, one, error) ||
-      one.steps.size() != 1 || !r_.Apply(one.steps[0]))
+  if (!ParseTimeline(std::string(text), r_.o_.replay, one, error) || one.steps.size() != 1 ||
+      !r_.Apply(one.steps[0]))
     Drifted(r_.frame_, "a recorded step did not run again: " + std::string(text) +
                            (error.empty() ? "" : " (" + error + ")"));
 }
@@ -369,7 +370,7 @@ bool Runner::Walk(const Step& s) {
     if (target == nullptr) return Fail(s, error);
     walkTo_ = target->transform().position();
   }
-  walker_ = o_.walkDriver();
+  walker_ = o_.walkDriver ? o_.walkDriver() : MakeNavWalkDriver();
   walkStep_ = &s;
   walkObject_ = o->path();
   walking_ = o;

@@ -64,7 +64,7 @@ struct SimOptions {
   std::function<void()> registerTypes;
   // The kind each key of the save holds (see SettingsStore::Open); none: any.
   SettingKindRule settingKinds = nullptr;
-  // Makes the walk driver; without one, `walk` steps are refused at load.
+  // Makes the walk driver for each walk step; empty means the walkable mesh's (walk_driver.h).
   std::function<std::unique_ptr<WalkDriver>()> walkDriver;
   // When set, its text is written to the error stream at the end of the run (under a line
   // "-- summary"), while the world still runs: a few plain lines for people, after the log.

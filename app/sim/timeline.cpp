@@ -103,8 +103,7 @@ void Call(const meta::Value& v, const meta::Value* args, Step& s) {
              std::to_string(s.args.size()));
 }
 
-void ParseAction(const std::string& key, const meta::Value& v, const meta::Value* args,
-                 const TimelineOptions& options, Step& s) {
+void ParseAction(const std::string& key, const meta::Value& v, const meta::Value* args, Step& s) {
   if (key == "joystick") {
     s.action = Action::Joystick;
     if (!v.isList() || v.AsList().size() != 2) Fail(v.mark, "expected [h, v]");
@@ -122,8 +121,6 @@ void ParseAction(const std::string& key, const meta::Value& v, const meta::Value
     s.key = *k;
   } else if (key == "teleport" || key == "walk") {
     s.action = key == "walk" ? Action::Walk : Action::Teleport;
-    if (s.action == Action::Walk && !options.walkSupported)
-      Fail(v.mark, "walk is not supported yet: this runner has no navigation to steer by");
     Place(v, s);
   } else if (key == "call") {
     s.action = Action::Call;
@@ -168,7 +165,7 @@ void ParseAction(const std::string& key, const meta::Value& v, const meta::Value
   }
 }
 
-Step ParseStep(const meta::Value& v, const TimelineOptions& options) {
+Step ParseStep(const meta::Value& v) {
   if (!v.isMap()) Fail(v.mark, "a step is a map with 'at' and one action");
   Step s;
   s.mark = v.mark;
@@ -181,7 +178,7 @@ Step ParseStep(const meta::Value& v, const TimelineOptions& options) {
   for (const auto& [key, value] : v.AsMap()) {
     if (key == "at" || key == "args") continue;
     if (++actions > 1) Fail(value.mark, "a step has one action; '" + key + "' is a second");
-    ParseAction(key, value, args, options, s);
+    ParseAction(key, value, args, s);
   }
   if (actions == 0) Fail(v.mark, "a step needs an action");
   if (args != nullptr && s.action != Action::Call) Fail(args->mark, "only call takes args");
@@ -195,8 +192,8 @@ std::string Where(const std::string& file, meta::Mark mark) {
   return file + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column);
 }
 
-bool ParseTimeline(const std::string& text, const std::string& file, const TimelineOptions& options,
-                   Timeline& out, std::string& error) {
+bool ParseTimeline(const std::string& text, const std::string& file, Timeline& out,
+                   std::string& error) {
   out = Timeline{};
   out.file = file;
   try {
@@ -204,8 +201,7 @@ bool ParseTimeline(const std::string& text, const std::string& file, const Timel
     if (root.IsNull()) return true;
     if (!root.IsSequence()) Fail(MarkOf(root), "a timeline is a list of steps");
     size_t budget = YamlValueBudget(text.size());
-    for (const YAML::Node& node : root)
-      out.steps.push_back(ParseStep(ToValue(node, budget), options));
+    for (const YAML::Node& node : root) out.steps.push_back(ParseStep(ToValue(node, budget)));
   } catch (const ParseError& e) {
     error = Where(file, e.mark.known() ? e.mark : meta::Mark{1, 1}) + ": " + e.message;
     return false;
@@ -219,8 +215,7 @@ bool ParseTimeline(const std::string& text, const std::string& file, const Timel
   return true;
 }
 
-bool LoadTimelineFile(const std::string& path, const TimelineOptions& options, Timeline& out,
-                      std::string& error) {
+bool LoadTimelineFile(const std::string& path, Timeline& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot open the timeline file";
@@ -228,7 +223,7 @@ bool LoadTimelineFile(const std::string& path, const TimelineOptions& options, T
   }
   std::stringstream text;
   text << in.rdbuf();
-  return ParseTimeline(text.str(), path, options, out, error);
+  return ParseTimeline(text.str(), path, out, error);
 }
 
 std::string StepText(const Step& s) {

@@ -74,15 +74,10 @@ struct Timeline {
   std::vector<Step> steps;  // in time order (steps at the same time keep the file's order)
 };
 
-struct TimelineOptions {
-  bool walkSupported = false;  // a walk driver is plugged in
-};
-
 // Parses timeline text; false with `error` set to "file:line:column: message".
-bool ParseTimeline(const std::string& text, const std::string& file, const TimelineOptions& options,
-                   Timeline& out, std::string& error);
-bool LoadTimelineFile(const std::string& path, const TimelineOptions& options, Timeline& out,
-                      std::string& error);
+bool ParseTimeline(const std::string& text, const std::string& file, Timeline& out,
+                   std::string& error);
+bool LoadTimelineFile(const std::string& path, Timeline& out, std::string& error);
 
 // A teleport, set or call step as a one-step timeline (JSON, which is YAML), for recordings: the
 // replay parses it back into the same step. Empty for any other action.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "game/economy/stone_grinder.h"
 #include "game/inmates/npc_manager.h"
@@ -13,19 +14,8 @@
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
-#include "platform/tween/tween.h"
 
 namespace cb::game {
-namespace {
-
-constexpr float kJumpPower = 1.0f;  // [m]
-
-void Erase(std::vector<Ref<GameObject>>& list, const GameObject& stone) {
-  std::erase_if(list, [&](const Ref<GameObject>& entry) { return entry.Get() == &stone; });
-}
-
-}  // namespace
-
 void StoneCollectAsst::Awake() {
   instance = this;
 }
@@ -121,60 +111,15 @@ void StoneCollectAsst::EnterGrinder(Collider& zone) {
   delivery_ = StartRoutine(*this, DropStoneRoutine(grinder));
 }
 
-// --- the stone stack ---
+// --- the stone stack (game/stone_carry.h) ---
 
 Routine StoneCollectAsst::PickStoneRoutine(Ref<GameObject> other) {
-  GameObject* stone = other.Get();
-  if (stone == nullptr) co_return;
-  Tweens::Kill(*stone);
-  stone->SetParent(&gameObject(), true);
-  // The callback dies with the stone, the tween's target; the stone dies with the assistant.
-  Tweens::LocalJump(*stone, currentPosition, kJumpPower, 1, kPickSeconds)
-      .OnComplete([self = Ref<StoneCollectAsst>(this), stone] {
-        StoneCollectAsst* asst = self.Get();
-        if (asst == nullptr) return;
-        asst->stoneStack.emplace_back(stone);
-        if (NpcManager* npcs = NpcManager::instance) Erase(npcs->stones, *stone);
-        asst->CheckAnimation();
-      });
-  currentPosition += stoneThreshold;  // at once: a stone touched meanwhile takes the next slot
-  co_return;
-}
-
-bool StoneCollectAsst::UnloadingGoesOn() {
-  std::erase_if(stoneStack, [](const Ref<GameObject>& stone) { return !stone; });
-  return state == State::DROPPING && !stoneStack.empty();
+  return StoneCarry<StoneCollectAsst>::Pick(*this, std::move(other));
 }
 
 Routine StoneCollectAsst::DropStoneRoutine(Ref<StoneGrinder> grinder) {
-  if (grinder && (!grinder->startPos || !grinder->endPos)) {
-    Logf("{}: a StoneGrinder without startPos or endPos takes no stone",
-         grinder->gameObject().path());
-    co_return;
-  }
-  while (grinder && grinder->startPos && UnloadingGoesOn()) {
-    Ref<GameObject> stone = stoneStack.back();
-    Log("Stone Calling");
-    stone->SetParent(nullptr, true);
-    Tweens::Jump(*stone, grinder->startPos->position(), kJumpPower, 1, kMouthSeconds);
-    co_await Wait(kMouthSeconds);
-    if (stone && grinder && grinder->endPos) SendIntoGrinder(*stone, *grinder);
-    currentPosition -= stoneThreshold;
-    co_await Wait(kNextStoneSeconds);
-  }
-  // A grinder gone meanwhile ends the delivery where it is, like an empty stack.
-  GoToStart();
-}
-
-// The stone's last move; a stone destroyed meanwhile (its tween with it) makes no note.
-void StoneCollectAsst::SendIntoGrinder(GameObject& stone, StoneGrinder& grinder) {
-  Tweens::Move(stone, grinder.endPos->position(), kIntoSeconds)
-      .OnComplete(
-          [self = Ref<StoneCollectAsst>(this), machine = Ref<StoneGrinder>(&grinder), &stone] {
-            stone.world().Destroy(stone);
-            if (StoneCollectAsst* asst = self.Get()) Erase(asst->stoneStack, stone);
-            if (StoneGrinder* into = machine.Get()) into->CashGen();
-          });
+  // A grinder gone meanwhile ends the delivery where it is, like an empty stack: it walks home.
+  return StoneCarry<StoneCollectAsst>::Unload(*this, std::move(grinder));
 }
 
 }  // namespace cb::game

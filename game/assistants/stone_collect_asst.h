@@ -17,10 +17,10 @@
 //                                the same destination twice as no change)
 // So carried stones alone send it out only on entering a "CheckStone" zone.
 //
-// Stacking mirrors the guard's stone stack: stone k lands at currentPosition (the assistant's
-// local space) and the top rises by stoneThreshold at once, at pick-up, so stones in the air
-// together take slots of their own; each delivery lowers it again. Unlike the guard's, a delivery
-// does not shake the grinder and announces nothing.
+// Stacking is the guard's stone stack (game/stone_carry.h, one helper for both): stone k lands at
+// currentPosition (the assistant's local space) and the top rises by stoneThreshold at once, at
+// pick-up, so stones in the air together take slots of their own; each delivery lowers it again.
+// Unlike the guard's, a delivery does not shake the grinder and announces nothing.
 //
 // The object needs a NavAgent (fetched on start, its speed set to moveSpeed), an Animator
 // ("Blend" = the agent's speed, every frame; "Carrying"), a trigger Collider and a kinematic
@@ -42,6 +42,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/stone_carry.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/routine/routine.h"
@@ -102,13 +103,23 @@ class StoneCollectAsst : public ComponentT<StoneCollectAsst> {
   static bool StonesListed();
   // Standing at `generator` (on the floor, within the agent's stopping distance and a slack).
   bool AtGenerator() const;
-  // The delivery loop's test for another pass (drops entries of stones that are gone first).
-  bool UnloadingGoesOn();
-  // A stone at the grinder's mouth moves in; when it arrives it is gone and the grinder makes a
-  // note.
-  void SendIntoGrinder(GameObject& stone, StoneGrinder& grinder);
   void WalkTo(const Ref<Transform>& where);
   void EnterGrinder(Collider& zone);
+
+  // Carrying stones (game/stone_carry.h): the timings, and the hooks, which only end a delivery
+  // with the walk home.
+  friend struct StoneCarry<StoneCollectAsst>;
+  static constexpr StoneTimes kStoneTimes{.pick = kPickSeconds,
+                                          .mouth = kMouthSeconds,
+                                          .into = kIntoSeconds,
+                                          .next = kNextStoneSeconds,
+                                          .power = 1.0f};
+  void StoneTouched() {}
+  void StoneLanded(GameObject& /*stone*/) {}
+  void StoneLeaving() {}
+  static void StoneArrived(StoneGrinder& /*grinder*/) {}
+  bool Dropping() const { return state == State::DROPPING; }
+  void Unloaded() { GoToStart(); }
 
   RoutineHandle delivery_;  // the running DropStoneRoutine, if any
 };

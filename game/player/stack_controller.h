@@ -51,6 +51,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/stone_carry.h"
 #include "platform/core/component.h"
 #include "platform/core/ref.h"
 #include "platform/routine/routine.h"
@@ -145,10 +146,17 @@ class StackController : public ComponentT<StackController> {
   // HitRoutine's two halves: the fall, and getting up in the guard's charge.
   void KnockDown(AiController& ai);
   void TakeIntoCharge(AiController& ai);
-  // DropStoneRoutine's test for another pass (drops entries of stones that are gone first).
-  bool UnloadingGoesOn();
-  // A stone at the grinder's mouth moves in; when it arrives the grinder shakes and makes a note.
-  void SendIntoGrinder(GameObject& stone, StoneGrinder& grinder);
+
+  // Carrying stones (game/stone_carry.h): the timings and what only the guard does.
+  friend struct StoneCarry<StackController>;
+  static constexpr StoneTimes kStoneTimes{
+      .pick = 0.2f, .mouth = 0.1f, .into = 0.1f, .next = 0.15f, .power = 1.0f};
+  void StoneTouched();
+  void StoneLanded(GameObject& stone);
+  void StoneLeaving();
+  static void StoneArrived(StoneGrinder& grinder);
+  bool Dropping() const;
+  void Unloaded();
 };
 
 }  // namespace cb::game

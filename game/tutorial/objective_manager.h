@@ -1,7 +1,8 @@
 // ObjectiveManager: the tutorial's twelve numbered objectives (0 to 11) and the arrow that points
 // at the current one.
 //
-// The Parts that own an event announce its objective with AnnounceObjective(n, camera): the
+// The components where a step of the first loop happens (the guard's stack and cells, the buy
+// zones, the worker inmates) announce its objective with AnnounceObjective(n, camera): the
 // objective's text pops up on the HUD's objective board for 3 s and, while the current number is
 // at most 5 and a camera is wanted, its camera shot shows for cameraDelay seconds. Each objective
 // is announced once per installation: the announcement stores 1 under the objective's text (so
@@ -30,8 +31,9 @@ class ObjectiveManager : public ComponentT<ObjectiveManager> {
   static constexpr int kObjectiveCount = 12;
   static inline ObjectiveManager* instance = nullptr;
 
-  // The arrow points at this objective; camera shots only while it is at most 5. Set by the
-  // announcing Parts right after their call, never by this component.
+  // The arrow points at this objective; camera shots only while it is at most 5. Set by
+  // AnnounceObjective right after its call (and by UiManager's red alert), never by this
+  // component.
   int currentObjectiveIndex = 0;
   std::vector<Ref<Transform>> objectivePositions;  // by objective number
   std::vector<Ref<GameObject>> cameras;            // the camera shot of each objective
@@ -59,7 +61,7 @@ class ObjectiveManager : public ComponentT<ObjectiveManager> {
   void CheckSceneLists() const;
 };
 
-// The announcing Parts' calling convention: announce objective `number` (if not yet shown), then
+// What every announcing component calls: announce objective `number` (if not yet shown), then
 // make it the current one, so the arrow follows the latest event either way. Does nothing while
 // there is no tutorial manager.
 void AnnounceObjective(int number, bool camera);

@@ -13,7 +13,9 @@
 //   OnDisable    when the component stops being active and enabled.
 //   OnDestroy    at the end of the frame in which the object was destroyed (if it ever woke).
 // Copying: components are copied with their copy constructor when a template is instantiated;
-// derive from ComponentT<YourType> to get the copy hook for free.
+// derive from ComponentT<YourType> to get the copy hook for free. Then every copied component
+// hands its Ref fields to the copy's RefRemap (RemapRefs), so references to the template's own
+// parts point at the copy's parts: the meta registry does that for every field it knows.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@ class GameObject;
 class Transform;
 class World;
 class Collider;
+class RefRemap;
 namespace detail {
 struct RefAccess;
 }
@@ -58,6 +61,10 @@ class Component {
   // The registered type name (scene files and timelines use it).
   virtual std::string_view TypeName() const = 0;
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // On a fresh copy made by World::Instantiate, before it wakes: hands every Ref field to
+  // `remap`. By default it runs what is registered for the type (RegisterRefRemap); a type the
+  // meta registry does not know may list its fields here instead: remap(target, spots).
+  virtual void RemapRefs(const RefRemap& remap);
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -84,6 +91,11 @@ class Component {
   bool queuedForStart_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
 };
+
+// How components whose TypeName() is `type` hand their Ref fields to a RefRemap; a later
+// registration replaces. The meta registry registers one for every component type it knows.
+using RefRemapFn = void (*)(Component& self, const RefRemap& remap);
+void RegisterRefRemap(std::string_view type, RefRemapFn fn);
 
 // Names a component type and gives it its copy hook: `class Foo : public ComponentT<Foo>`.
 // The type must declare `static constexpr std::string_view kTypeName = "Foo";`.

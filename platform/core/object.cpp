@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <functional>
+#include <map>
+#include <string>
 
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace cb {
@@ -11,7 +15,6 @@ namespace detail {
 
 std::vector<ObjectSlots::Slot> ObjectSlots::slots_;
 std::vector<uint32_t> ObjectSlots::free_;
-const CloneRemap* g_cloneRemap = nullptr;
 
 uint32_t ObjectSlots::Acquire(GameObject* object, uint32_t* generation) {
   uint32_t index;
@@ -76,6 +79,22 @@ World& Component::world() const {
   return owner_->world();
 }
 
+namespace {
+std::map<std::string, RefRemapFn, std::less<>>& RefRemaps() {
+  static std::map<std::string, RefRemapFn, std::less<>> table;
+  return table;
+}
+}  // namespace
+
+void RegisterRefRemap(std::string_view type, RefRemapFn fn) {
+  RefRemaps().insert_or_assign(std::string(type), fn);
+}
+
+void Component::RemapRefs(const RefRemap& remap) {
+  const auto& table = RefRemaps();
+  if (const auto it = table.find(TypeName()); it != table.end()) it->second(*this, remap);
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_->activeInHierarchy();
 }
@@ -99,7 +118,15 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   if (parent == parent_) return;
-  assert(parent != this && "an object cannot be its own parent");
+  // Under itself or one of its own descendants the object would leave the tree for a loop that no
+  // walk up or down ever ends: refused, the tree stays as it was.
+  for (const GameObject* p = parent; p != nullptr; p = p->parent_) {
+    if (p == this) {
+      Logf("{}: cannot move under {}, {}; it stays where it is", path(), parent->path(),
+           parent == this ? "itself" : "one of its own descendants");
+      return;
+    }
+  }
   assert((parent == nullptr || !parent->isTemplate_) == !isTemplate_ &&
          "objects do not move in or out of the template library");
   const glm::vec3 pos = transform_.position();

@@ -44,7 +44,7 @@ class GameObject {
   void SetActive(bool active);
   // Destroy has been called on this object or a parent.
   bool destroyed() const { return destroyed_; }
-  // Part of the template library: never active, only copied.
+  // In the template library: never active, only copied.
   bool isTemplate() const { return isTemplate_; }
 
   GameObject* parent() const { return parent_; }
@@ -53,7 +53,8 @@ class GameObject {
   GameObject* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
   // Moves the object under `parent` (nullptr: a root), keeping its world position, rotation and
   // scale unless `keepWorld` is false. Moved under a destroyed parent, it is destroyed with it;
-  // a destroyed object moved anywhere is still removed at the end of the frame.
+  // a destroyed object moved anywhere is still removed at the end of the frame. Under itself or
+  // one of its own descendants it is refused with a log line and nothing changes.
   void SetParent(GameObject* parent, bool keepWorld = true);
   int depth() const;
   // "/Root/Child/Grandchild".

@@ -5,15 +5,17 @@
 // been removed at the end of the frame in which it was destroyed. A raw pointer fetched from a
 // Ref lives no longer than the call that fetched it.
 //
-// While a template is being copied (see World::Instantiate) a copied Ref that points into the
-// template is redirected to the matching part of the copy; that is how a copy's references to
-// its own parts come out right without any per-field code.
+// Copying a Ref copies what it points at, nothing more. When World::Instantiate copies a tree, it
+// then runs one explicit pass (RefRemap) over the copy's components, which points each reference
+// into the original's tree at the matching part of the copy.
 #pragma once
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace cb {
@@ -21,6 +23,7 @@ namespace cb {
 class GameObject;
 class Component;
 class Transform;
+class RefRemap;
 
 namespace detail {
 
@@ -43,15 +46,6 @@ class ObjectSlots {
   static std::vector<Slot> slots_;
   static std::vector<uint32_t> free_;
 };
-
-// Active while World::Instantiate copies a template: maps template objects to their copies.
-struct CloneRemap {
-  virtual GameObject* Map(const GameObject* original) const = 0;
-
- protected:
-  ~CloneRemap() = default;
-};
-extern const CloneRemap* g_cloneRemap;
 
 inline constexpr uint16_t kRefObject = 0xFFFF;
 inline constexpr uint16_t kRefTransform = 0xFFFE;
@@ -124,6 +118,7 @@ class Ref {
  private:
   template <class>
   friend class Ref;
+  friend class RefRemap;
 
   void Assign(T* target) {
     if (target == nullptr) {
@@ -149,18 +144,54 @@ class Ref {
     index_ = other.index_;
     generation_ = other.generation_;
     component_ = other.component_;
-    if (detail::g_cloneRemap == nullptr) return;
-    GameObject* o = detail::ObjectSlots::Resolve(index_, generation_);
-    if (o == nullptr) return;
-    if (GameObject* mapped = detail::g_cloneRemap->Map(o)) {
-      index_ = detail::RefAccess::SlotOf(*mapped);
-      generation_ = detail::RefAccess::GenerationOf(*mapped);
-    }
+  }
+  // The same part (component index) of another object.
+  void MoveTo(const GameObject& object) {
+    index_ = detail::RefAccess::SlotOf(object);
+    generation_ = detail::RefAccess::GenerationOf(object);
   }
 
   uint32_t index_ = 0;
   uint32_t generation_ = 0;
   uint16_t component_ = detail::kRefObject;
+};
+
+// The copy of a tree as World::Instantiate made it: every original object with its copy. A
+// component hands its Ref fields to it (Component::RemapRefs); each one that points into the
+// original's tree is pointed at the matching part of the copy, the others stay as they are.
+class RefRemap {
+ public:
+  using Pairs = std::vector<std::pair<const GameObject*, GameObject*>>;
+  explicit RefRemap(const Pairs& pairs) : pairs_(pairs) {}
+
+  // The copy of `original`, or nullptr when it is not part of the copied tree.
+  GameObject* Map(const GameObject* original) const {
+    if (original == nullptr) return nullptr;
+    for (const auto& [from, to] : pairs_)
+      if (from == original) return to;
+    return nullptr;
+  }
+  // Refs, and vectors or arrays of them: remap(door, seat, spots).
+  template <class... Fields>
+  void operator()(Fields&... fields) const {
+    (Visit(fields), ...);
+  }
+
+ private:
+  template <class T>
+  void Visit(Ref<T>& ref) const {
+    if (const GameObject* copy = Map(ref.Object())) ref.MoveTo(*copy);
+  }
+  template <class E, class A>
+  void Visit(std::vector<E, A>& list) const {
+    for (E& e : list) Visit(e);
+  }
+  template <class E, size_t N>
+  void Visit(std::array<E, N>& list) const {
+    for (E& e : list) Visit(e);
+  }
+
+  const Pairs& pairs_;
 };
 
 }  // namespace cb

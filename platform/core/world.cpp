@@ -14,21 +14,6 @@ uint32_t NextTypeIndex() {
 
 namespace {
 
-// Redirects references into a template to the copy being made (see Ref).
-class TreeRemap final : public detail::CloneRemap {
- public:
-  explicit TreeRemap(const std::vector<std::pair<const GameObject*, GameObject*>>& map)
-      : map_(map) {}
-  GameObject* Map(const GameObject* original) const override {
-    for (const auto& [from, to] : map_)
-      if (from == original) return to;
-    return nullptr;
-  }
-
- private:
-  const std::vector<std::pair<const GameObject*, GameObject*>>& map_;
-};
-
 template <class F>
 void ForEachInTree(GameObject& root, F&& f) {
   f(root);
@@ -132,14 +117,12 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
   BeginBatch();
   std::vector<std::pair<const GameObject*, GameObject*>> map;
   GameObject& copy = CopyTree(original, parent, map);
-  {
-    const TreeRemap remap(map);
-    const detail::CloneRemap* outer = detail::g_cloneRemap;
-    detail::g_cloneRemap = &remap;
-    for (const auto& [from, to] : map)
-      for (const auto& c : from->components_) to->Attach(c->Clone());
-    detail::g_cloneRemap = outer;
-  }
+  for (const auto& [from, to] : map)
+    for (const auto& c : from->components_) to->Attach(c->Clone());
+  // Every part of the copy exists now: its references into the original's tree move to it.
+  const RefRemap remap(map);
+  for (const auto& [from, to] : map)
+    for (const auto& c : to->components_) c->RemapRefs(remap);
   EndBatch();
   return copy;
 }
@@ -193,12 +176,6 @@ GameObject* World::Find(std::string_view path) const {
   }
   if (start == nullptr || slash == std::string_view::npos) return const_cast<GameObject*>(start);
   return start->FindChild(path.substr(slash + 1));
-}
-
-GameObject* World::FindWithTag(std::string_view tag) const {
-  for (const auto& o : owned_)
-    if (o->activeInHierarchy() && o->tag_ == tag) return o.get();
-  return nullptr;
 }
 
 // --- lifecycle ---

@@ -62,9 +62,10 @@ class World {
   // --- objects ---
   // A new active object (under `parent`, or a root). Components added to it wake at once.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
-  // Copies `original` and its subtree (see Ref for how references are redirected). The copy
-  // keeps the original's local transform under `parent`; it wakes at once (unless `parent` is
-  // destroyed: then it is destroyed with it and never wakes).
+  // Copies `original` and its subtree, then points the copy's references into the original's
+  // tree at its own parts (RefRemap, Component::RemapRefs). The copy keeps the original's local
+  // transform under `parent`; it wakes at once (unless `parent` is destroyed: then it is
+  // destroyed with it and never wakes).
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, const glm::vec3& position,
                           const glm::quat& rotation, GameObject* parent = nullptr);
@@ -84,8 +85,6 @@ class World {
   const std::vector<GameObject*>& roots() const { return roots_; }
   // By path "/A/B/C" from the roots (or the template library with "@Name/...").
   GameObject* Find(std::string_view path) const;
-  // The first object with this tag, active in the hierarchy.
-  GameObject* FindWithTag(std::string_view tag) const;
 
   // --- the frame ---
   void Step(float frameSeconds);

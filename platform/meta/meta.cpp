@@ -82,6 +82,13 @@ void TypeInfo::CollectFields(std::vector<const FieldInfo*>& out) const {
   if (const TypeInfo* base = base_ != nullptr ? base_() : nullptr) base->CollectFields(out);
 }
 
+void TypeInfo::RemapRefs(void* self, const RefRemap& remap) const {
+  for (const FieldInfo& f : fields_)
+    if (f.remap) f.remap(self, remap);
+  if (const TypeInfo* base = base_ != nullptr ? base_() : nullptr)
+    base->RemapRefs(toBase_(self), remap);
+}
+
 bool TypeInfo::GetDynamic(const void* self, std::string_view name, Value& out) const {
   return dynamicGet_ && dynamicGet_(self, name, out);
 }

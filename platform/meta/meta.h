@@ -20,6 +20,9 @@
 //         .Method<&UiManager::ClosePanelRoutine>("ClosePanelRoutine");  // also by name in core
 //   }
 //
+// A copy made by World::Instantiate points its registered Ref fields (also inside lists, arrays
+// and structs) into the template's tree at its own parts; see Component::RemapRefs.
+//
 // Field kinds come from the member's C++ type:
 //   bool; any integer type (range-checked); float (range-checked), double; std::string;
 //   glm::vec2, vec3, vec4 (a vec4 also takes a colour "#rrggbb" / "#rrggbbaa" or [r, g, b]);
@@ -128,6 +131,9 @@ struct FieldInfo {
   std::function<Value(const void* owner)> get;
   // Empty for a read-only field.
   std::function<bool(void* owner, const Value& v, Resolver& r, Error& e)> set;
+  // Hands the Refs inside the member to a template copy's RefRemap; empty for a member that
+  // cannot hold one, a property or a class-wide value.
+  std::function<void(void* owner, const RefRemap& remap)> remap;
   bool readOnly() const { return !set; }
 };
 
@@ -155,6 +161,10 @@ class TypeInfo {
   void CollectFields(std::vector<const FieldInfo*>& out) const;
   const std::vector<FieldInfo>& ownFields() const { return fields_; }
   const std::vector<MethodInfo>& ownMethods() const { return methods_; }
+
+  // Hands every Ref field of `self` (an instance of this type), base fields included, to a
+  // template copy's RefRemap.
+  void RemapRefs(void* self, const RefRemap& remap) const;
 
   // The instance of this type on an object (the component, the object, its transform), or null.
   void* InstanceOn(GameObject& object) const { return instanceOn_ ? instanceOn_(object) : nullptr; }
@@ -309,6 +319,7 @@ class Type : public Builder<T, Type<T>> {
       if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         i.create_ = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
       if (i.FindField("enabled") == nullptr) i.AddField(detail::EnabledField<T>());
+      cb::RegisterRefRemap(i.name(), &detail::RemapRegisteredRefs<T>);
     }
   }
 };

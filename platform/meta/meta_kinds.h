@@ -148,6 +148,34 @@ inline constexpr bool kIsObjectPointer =
 template <class>
 inline constexpr bool kAlwaysFalse = false;
 
+// Whether a field of this type can hold a Ref for RefRemap: a Ref, a list or array of such, or a
+// registered struct (whose fields are looked at when the copy is made). Raw pointers are not
+// remapped: they are a component's own short-lived handles, never a template's wiring.
+template <class T>
+constexpr bool MayHoldRef() {
+  if constexpr (IsRef<T>::value) {
+    return true;
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+    using E = typename std::conditional_t<IsVector<T>::value, IsVector<T>, IsArray<T>>::Element;
+    return MayHoldRef<E>();
+  } else {
+    return std::is_class_v<T> && !std::is_same_v<T, std::string> && !IsGlmVec<T>::value &&
+           !std::is_same_v<T, glm::quat> && !std::is_same_v<T, Material>;
+  }
+}
+
+// Hands every Ref inside `value` to `remap`.
+template <class T>
+void RemapValue(T& value, const RefRemap& remap) {
+  if constexpr (IsRef<T>::value) {
+    remap(value);
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+    for (auto& e : value) RemapValue(e, remap);
+  } else if (const TypeInfo* s = TypeSlot<T>::Get()) {
+    s->RemapRefs(&value, remap);
+  }
+}
+
 // Turns an object named by a path into the target of a reference of type T*.
 template <class T>
 bool TargetOf(const Value& v, GameObject& o, T*& out, Error& e) {
@@ -407,7 +435,18 @@ FieldInfo MemberField(std::string_view name, M T::*member) {
   f.set = [member](void* p, const Value& v, Resolver& r, Error& e) {
     return DescOf<M>().set(&(static_cast<T*>(p)->*member), v, r, e);
   };
+  if constexpr (MayHoldRef<M>()) {
+    f.remap = [member](void* p, const RefRemap& remap) {
+      RemapValue(static_cast<T*>(p)->*member, remap);
+    };
+  }
   return f;
+}
+
+// The core's RefRemapFn for a registered component type.
+template <class T>
+void RemapRegisteredRefs(Component& self, const RefRemap& remap) {
+  if (const TypeInfo* t = TypeSlot<T>::Get()) t->RemapRefs(static_cast<T*>(&self), remap);
 }
 
 template <class T, class G, class S>

@@ -3,7 +3,6 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace cb::meta {
 
@@ -173,50 +172,6 @@ std::string Value::ToJson() const {
   std::string out;
   AppendJson(*this, out);
   return out;
-}
-
-nlohmann::json Value::ToNlohmann() const {
-  switch (kind_) {
-    case Kind::Null:
-      return nullptr;
-    case Kind::Bool:
-      return bool_;
-    case Kind::Int:
-      return int_;
-    case Kind::Float:
-      return std::isfinite(float_) ? nlohmann::json(float_) : nlohmann::json();
-    case Kind::String:
-      return string_;
-    case Kind::List: {
-      nlohmann::json j = nlohmann::json::array();
-      for (const Value& v : list_) j.push_back(v.ToNlohmann());
-      return j;
-    }
-    case Kind::Map: {
-      nlohmann::json j = nlohmann::json::object();
-      for (const auto& [k, v] : map_) j[k] = v.ToNlohmann();
-      return j;
-    }
-  }
-  return nullptr;
-}
-
-Value Value::FromNlohmann(const nlohmann::json& j) {
-  if (j.is_boolean()) return Bool(j.get<bool>());
-  if (j.is_number_integer()) return Int(j.get<int64_t>());
-  if (j.is_number()) return Float(j.get<double>());
-  if (j.is_string()) return String(j.get<std::string>());
-  if (j.is_array()) {
-    Value v = MakeList();
-    for (const auto& e : j) v.Push(FromNlohmann(e));
-    return v;
-  }
-  if (j.is_object()) {
-    Value v = MakeMap();
-    for (auto it = j.begin(); it != j.end(); ++it) v.Set(it.key(), FromNlohmann(it.value()));
-    return v;
-  }
-  return Value();
 }
 
 void AppendJsonString(std::string_view s, std::string& out) {

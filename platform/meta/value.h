@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace cb::meta {
 
 // A position in a source file, 1-based; line 0 means "not from a file".
@@ -75,8 +73,6 @@ class Value {
   // One line of JSON with ", " and ": " separators; floats in their shortest round-trip form
   // with at least one decimal ("2.0"), NaN and infinities as null.
   std::string ToJson() const;
-  nlohmann::json ToNlohmann() const;
-  static Value FromNlohmann(const nlohmann::json& j);
 
   Mark mark;  // where this value was read from, if from a file
 

@@ -46,6 +46,9 @@ class Button final : public ComponentT<Button> {
   bool Click();
   // Active, enabled and interactable: a click would go through.
   bool clickable() const { return interactable && isActiveAndEnabled(); }
+  // A copied button calls into its own copy: listed here, not left to the meta registry, so a
+  // HUD built without the registry copies right too.
+  void RemapRefs(const RefRemap& remap) override { remap(onClick.target); }
 };
 
 }  // namespace cb

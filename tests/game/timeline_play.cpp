@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "app/sim/sim.h"
-#include "app/sim/walk_driver.h"
 #include "game/game_types.h"
 #include "game/state/prefs.h"
 #include "platform/scene/scene.h"
@@ -23,7 +22,6 @@ Played PlayTimeline(const ScratchDir& dir, std::string_view scene, std::string_v
     RegisterBuiltinTypes();
     game::RegisterGameTypes();
   };
-  o.walkDriver = &sim::MakeNavWalkDriver;
   o.settingKinds = &game::SaveKindOf;
   o.crashExits = false;
   std::ostringstream out, err;

@@ -53,7 +53,6 @@ class SimTest : public ::testing::Test {
     o.until = until;
     o.seed = seed;
     o.registerTypes = &RegisterSimTestTypes;
-    if (walk_) o.walkDriver = &sim::MakeNavWalkDriver;
     o.crashExits = false;
     std::ostringstream out, err;
     Outcome r;
@@ -64,7 +63,6 @@ class SimTest : public ::testing::Test {
   }
 
   std::string save_;
-  bool walk_ = false;
 };
 
 // Timelines whose expectations all hold print nothing but their dumps and exit 0.
@@ -125,7 +123,6 @@ TEST_F(SimTest, AFailedExpectationIsPrintedAndExitsOne) {
 }
 
 TEST_F(SimTest, WalkSteersAroundTheWallUntilArrivedAndPlaysTheSameEveryTime) {
-  walk_ = true;
   const Outcome r = Play("walk.yaml", 8, 1, kNavScene);
   EXPECT_EQ(r.status, sim::kExitDone) << r.out << r.err;
   const glm::vec3 at = DumpedPosition(r.out, "/Walker");
@@ -135,7 +132,6 @@ TEST_F(SimTest, WalkSteersAroundTheWallUntilArrivedAndPlaysTheSameEveryTime) {
 }
 
 TEST_F(SimTest, AJoystickStepDuringAWalkEndsIt) {
-  walk_ = true;
   const Outcome r = Play("walk_interrupted.yaml", 3, 1, kNavScene);
   EXPECT_EQ(r.status, sim::kExitDone) << r.out << r.err;
   const size_t second = r.out.find('\n') + 1;
@@ -145,7 +141,6 @@ TEST_F(SimTest, AJoystickStepDuringAWalkEndsIt) {
 }
 
 TEST_F(SimTest, WalksThatCannotGetThereFailLikeExpectationsAndTheRunGoesOn) {
-  walk_ = true;
   const Outcome r = Play("walk_fails.yaml", 5, 1, kNavScene);
   EXPECT_EQ(r.status, sim::kExitExpectFailed) << r.out << r.err;
   const char* kFile = "tests/app/sim/timelines/walk_fails.yaml:";
@@ -167,14 +162,6 @@ TEST_F(SimTest, WalksThatCannotGetThereFailLikeExpectationsAndTheRunGoesOn) {
   // The stall is judged on game time: three seconds after the walk began, one frame late at most.
   EXPECT_NE(r.out.find("\"frame\": 240, \"walk\": \"/Statue\""), std::string::npos) << r.out;
   EXPECT_EQ(DumpedPosition(r.out, "/Statue"), glm::vec3(6, 0, -6));
-}
-
-TEST_F(SimTest, WalkWithoutNavigationIsRefusedAtLoad) {
-  const Outcome r = Play("walk.yaml");
-  EXPECT_EQ(r.status, sim::kExitBadInput);
-  EXPECT_EQ(r.err,
-            "tests/app/sim/timelines/walk.yaml:4:9: walk is not supported yet: this runner has no "
-            "navigation to steer by\n");
 }
 
 TEST_F(SimTest, CrashStopsAtOnceAndKeepsWhatWasWritten) {

@@ -1,7 +1,9 @@
 // The prison assistant: batches brought by the bus received, dressed and jailed cell by cell; the
-// arrival check that waits for the whole queue and is started again by the guard's purchase; the
-// guard's hand-over that stops once the assistant works; a hidden assistant; a hire that comes
-// back at the next start; and no cell with room.
+// arrival check that waits for the whole queue, is started again by the guard's purchase and looks
+// only while the assistant is at home; the rack it takes from only when sent there, and waits at
+// while it is empty; the guard's hand-over that stops once the assistant works; a hidden
+// assistant; a hire that comes back at the next start; no cell with room; and the jailing that
+// starts while it stays at the door it was sent to.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +15,7 @@
 
 #include "game/assistants/prison_assistant.h"
 #include "game/economy/generate_script.h"
+#include "game/economy/product_script.h"
 #include "game/inmates/ai_controller.h"
 #include "game/inmates/cell_info.h"
 #include "game/inmates/npc_manager.h"
@@ -63,6 +66,24 @@ class PrisonAssistantTest : public GameTest {
   void GuardAt(glm::vec3 where) {
     Object("/Guard").transform().SetPosition(where);
     Run(0.05f);
+  }
+  // Sets the assistant down at `where`, as if it had walked there (its agent joins the crowd
+  // where it stands), and lets a physics step see it there.
+  void AssistantAt(glm::vec3 where) {
+    NavAgent& agent = *assistant().navAgent;
+    agent.SetEnabled(false);
+    Object(kAssistant).transform().SetPosition(where);
+    agent.SetEnabled(true);
+    Run(0.05f);
+  }
+  // A bus of two whose first inmate has reached its queue spot while the second (`late`) never
+  // will: its zone does not say it has arrived.
+  void BusWithOneLate(AiController*& late) {
+    CallBus(2);
+    ASSERT_TRUE(RunUntil([&] { return npcs().prisoners.size() == 2; }, 10.0f));
+    late = npcs().prisoners[1].Get();
+    late->assignedQueue = 99;
+    ASSERT_TRUE(RunUntil([&] { return npcs().prisoners[0]->reached; }, 20.0f));
   }
   std::vector<AiController*> Waiting() {
     std::vector<AiController*> out;
@@ -176,11 +197,9 @@ TEST_F(PrisonAssistantTest, TheNextBatchWaitsForTheGuardsPurchaseAndGoesToTheNex
 // --- the arrival check ---
 
 TEST_F(PrisonAssistantTest, StaysHomeUntilTheLastInmateReachesItsSpot) {
-  CallBus(2);
-  ASSERT_TRUE(RunUntil([&] { return npcs().prisoners.size() == 2; }, 10.0f));
-  AiController& late = *npcs().prisoners[1];
-  late.assignedQueue = 99;  // its zone never says it has arrived
-  ASSERT_TRUE(RunUntil([&] { return npcs().prisoners[0]->reached; }, 20.0f));
+  AiController* lateOne = nullptr;
+  ASSERT_NO_FATAL_FAILURE(BusWithOneLate(lateOne));
+  AiController& late = *lateOne;
   Run(3.0f);
   EXPECT_EQ(assistant().reachedPrisoners, 1);
   EXPECT_TRUE(assistant().newlyArrived);
@@ -200,6 +219,63 @@ TEST_F(PrisonAssistantTest, WithNobodyWaitingTheCheckKeepsPollingAtHome) {
   EXPECT_TRUE(assistant().newlyArrived);
   EXPECT_EQ(assistant().state, AsstState::IDLE);
   EXPECT_LT(DistanceTo("/AsstHome"), 0.1f);
+}
+
+// Started again by the guard's purchase in the middle of a batch, the check waits for the batch to
+// end: it only looks at arrivals while the assistant is at home, so it does not send it off to the
+// rack with the batch in hand.
+TEST_F(PrisonAssistantTest, ACheckStartedMidBatchWaitsForTheBatchToEnd) {
+  CallBus(2);
+  ASSERT_TRUE(RunUntil([&] { return assistant().canDrop; }, 40.0f));
+  ASSERT_TRUE(npcs().prisoners[0]->reached && npcs().prisoners[1]->reached);
+  MoveGuardTo("/AreaZone/BuyZone");
+  Run(0.2f);
+  EXPECT_TRUE(assistant().newlyArrived) << "the new check is still waiting";
+  ASSERT_TRUE(RunUntil([&] { return BatchDone(); }, 60.0f));
+  EXPECT_EQ(cell(0).prisoner.size(), 2u);
+  EXPECT_EQ(assistant().cellRefIndex, 2) << "the batch was dressed once";
+  Run(2.0f);
+  EXPECT_LT(DistanceTo("/AsstHome"), 0.6f);
+  EXPECT_TRUE(assistant().playerStack.empty()) << "nobody new arrived: no second trip to the rack";
+}
+
+// --- the rack ---
+
+// Walking into a rack it was not sent to (at home, waiting for the batch) takes nothing; sent there
+// while it already stands in the rack's zone, it starts at once, with no entry to say so.
+TEST_F(PrisonAssistantTest, OnlyARackItWasSentToIsTakenFrom) {
+  AiController* lateOne = nullptr;
+  ASSERT_NO_FATAL_FAILURE(BusWithOneLate(lateOne));
+  AiController& late = *lateOne;
+  const size_t onRack = Get<game::GenerateScript>("/Rack").myObjects.size();
+  AssistantAt(At("/Rack"));
+  Run(1.0f);
+  EXPECT_EQ(assistant().state, AsstState::IDLE);
+  EXPECT_TRUE(assistant().playerStack.empty());
+  EXPECT_EQ(Get<game::GenerateScript>("/Rack").myObjects.size(), onRack);
+
+  late.reached = true;
+  ASSERT_TRUE(RunUntil([&] { return assistant().state == AsstState::STACKING; }, 0.5f));
+  ASSERT_TRUE(RunUntil([&] { return assistant().canDrop; }, 5.0f));
+  EXPECT_EQ(assistant().playerStack.size(), 2u);
+}
+
+// An empty rack refills; the assistant waits there for it instead of giving up the batch.
+TEST_F(PrisonAssistantTest, AtAnEmptyRackItWaitsForTheRefill) {
+  game::GenerateScript& rack = Get<game::GenerateScript>("/Rack");
+  rack.generationSpeed = 1.0f;
+  CallBus(2);
+  ASSERT_TRUE(RunUntil([&] { return assistant().state == AsstState::STACKING; }, 40.0f));
+  ASSERT_EQ(assistant().playerStack.size(), 1u) << "the first item is taken as it arrives";
+  while (game::ProductScript* item = rack.TakeTop()) world().Destroy(item->gameObject());
+  Run(0.15f);
+  EXPECT_EQ(assistant().state, AsstState::STACKING);
+  EXPECT_EQ(assistant().playerStack.size(), 1u) << "nothing to take yet";
+  EXPECT_LT(DistanceTo("/Rack"), 1.5f) << "it stays at the rack";
+  ASSERT_TRUE(RunUntil([&] { return assistant().canDrop; }, 3.0f));
+  EXPECT_EQ(assistant().playerStack.size(), 2u);
+  ASSERT_TRUE(RunUntil([&] { return BatchDone(); }, 60.0f));
+  EXPECT_EQ(cell(0).prisoner.size(), 2u);
 }
 
 // --- the guard ---
@@ -285,6 +361,22 @@ TEST_F(PrisonAssistantTest, WithNoCellFreeTheBatchWaitsUntilOneIsEmptied) {
   ASSERT_TRUE(RunUntil([&] { return BatchDone(); }, 30.0f));
   EXPECT_EQ(cell(2).prisoner.size(), 2u);
   EXPECT_EQ(assistant().currentCell, 3) << "cells 0 and 1 were passed over";
+}
+
+// Sent to the door of a cell it already stands at (the cell that frees up while it waits there),
+// it gets no entry: staying in the cell's door zone starts the jailing.
+TEST_F(PrisonAssistantTest, StandingAtTheDoorItIsSentToItJailsThere) {
+  for (size_t i = 0; i < kCells.size(); ++i) cell(i).isFull = true;
+  CallBus(2);
+  ASSERT_TRUE(RunUntil([&] { return assistant().state == AsstState::LEADING; }, 40.0f));
+  AssistantAt(At("/Cells/Cell1/Stand"));
+  Run(1.0f);
+  EXPECT_TRUE(cell(1).prisoner.empty()) << "a full cell takes nobody";
+
+  cell(1).isFull = false;
+  ASSERT_TRUE(RunUntil([&] { return BatchDone(); }, 30.0f));
+  EXPECT_EQ(cell(1).prisoner.size(), 2u);
+  EXPECT_EQ(assistant().currentCell, 2);
 }
 
 TEST_F(PrisonAssistantTest, ABatchTakenAwayOnTheWayEndsAtTheDoorWithTheDoorShut) {

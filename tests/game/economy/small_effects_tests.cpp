@@ -277,5 +277,16 @@ INSTANTIATE_TEST_SUITE_P(LiquidAnim, LiquidBadTiles,
                                            BadTiles{"HugeFrameCount", 8, 8, 1 << 30, 25}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// A sheet is cut by index arithmetic over one flat array: a pixel or a block outside it would read
+// or write someone else's memory, so it is stopped at once.
+TEST(Texture2DDeathTest, NothingOutsideTheTextureIsTouched) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  Texture2D sheet(4, 2);
+  EXPECT_DEATH(Texture2D(-1, 2), "a size cannot be negative");
+  EXPECT_DEATH(static_cast<void>(sheet.GetPixel(4, 0)), "GetPixel: outside the texture");
+  EXPECT_DEATH(sheet.SetPixel(0, -1, 0), "SetPixel: outside the texture");
+  EXPECT_DEATH(static_cast<void>(sheet.Block(2, 0, 3, 2)), "the block must lie inside the texture");
+}
+
 }  // namespace
 }  // namespace cb::test

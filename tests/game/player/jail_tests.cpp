@@ -2,6 +2,7 @@
 // and the dispatch loops that send them to the work spots within the working limits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -237,6 +238,35 @@ TEST_F(JailTest, AFullCellReleasesTheSecondInmateAtOnceAndTheFirstLater) {
   EXPECT_NEAR(std::abs(glm::dot(in[1]->transform().rotation(), facing)), 1.0f, 1e-3f)
       << "a full turn ends facing the same way";
 }
+
+// The inmate at `current` leaves first, wherever it stands in the list (an inmate's own lying down
+// moves `current`); once `current` has stepped below the list, the last one does.
+struct LeavingCase {
+  int32_t current;
+  std::array<size_t, 2> order;  // indices into the cell's list, in leaving order
+};
+void PrintTo(const LeavingCase& c, std::ostream* os) {
+  *os << "current " << c.current;
+}
+
+class LeavingOrder : public JailTest, public ::testing::WithParamInterface<LeavingCase> {};
+
+TEST_P(LeavingOrder, TheInmateAtCurrentLeavesFirst) {
+  const LeavingCase& c = GetParam();
+  CellInfo& cell = cellA();
+  const std::vector<AiController*> in = FillCell(cell, 2, true);
+  cell.current = c.current;
+  MoveGuardTo("/CellA/DoorZone");
+  EXPECT_EQ(Live(guard().workingPrisoners), (std::vector<AiController*>{in[c.order[0]]}));
+  Run(0.3f);
+  EXPECT_EQ(Live(guard().workingPrisoners),
+            (std::vector<AiController*>{in[c.order[0]], in[c.order[1]]}));
+  EXPECT_TRUE(cell.prisoner.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cell, LeavingOrder,
+                         ::testing::Values(LeavingCase{0, {0, 1}}, LeavingCase{1, {1, 0}}),
+                         [](const auto& p) { return "Current" + std::to_string(p.param.current); });
 
 TEST_F(JailTest, TakingInmatesOutAsksForObjectiveSevenOnlyWhileTheTutorialRuns) {
   Object("/Tutorial").SetActive(false);

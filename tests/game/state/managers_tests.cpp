@@ -8,11 +8,13 @@
 #include "game/player/player_controller.h"
 #include "game/state/analytics_script.h"
 #include "game/state/game_manager.h"
+#include "game/state/prefs.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlock_manager.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/object.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace cb::test {
 namespace {
@@ -58,6 +60,21 @@ TEST_F(ManagersTest, ForgetThemselvesWhenTheirObjectGoes) {
   EXPECT_EQ(UiManager::instance, nullptr);
   EXPECT_EQ(ObjectiveManager::instance, nullptr);
   EXPECT_NE(PlayerController::instance, nullptr);
+}
+
+class Saver : public ComponentT<Saver> {
+ public:
+  static constexpr std::string_view kTypeName = "Saver";
+};
+
+// Progress lives in the settings store the front end provides; a world without one would lose
+// whatever the player earns, so the first component that reaches for it stops the game.
+TEST(PrefsDeathTest, AWorldWithoutAStoreIsStoppedAtTheFirstSave) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  World world;
+  const Saver& saver = world.CreateObject("Saver").AddComponent<Saver>();
+  EXPECT_DEATH(game::SavePrefInt(saver, "Cash", 10),
+               "the front end must provide a SettingsStore before the scene starts");
 }
 
 }  // namespace

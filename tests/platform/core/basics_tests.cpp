@@ -3,10 +3,13 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/format.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "tests/support/test_support.h"
 
 namespace cb {
 namespace {
@@ -68,6 +71,46 @@ TEST(Transform, ChildOfARotatedParentMovesWithIt) {
   parent.transform().SetEulerAngles({0, 90, 0});
   ExpectNear(child.transform().position(), {1, 0, 0});
   ExpectNear(child.transform().forward(), {1, 0, 0});
+}
+
+// Moved under itself or anything below it, an object would leave the tree for a loop: the move is
+// refused with a line naming both, and every parent, child order and position stays as it was.
+TEST(Transform, ReparentingUnderItsOwnDescendantIsRefused) {
+  World world;
+  GameObject& top = world.CreateObject("Top");
+  GameObject& a = world.CreateObject("A", &top);
+  GameObject& sibling = world.CreateObject("Sibling", &top);
+  GameObject& b = world.CreateObject("B", &a);
+  GameObject& c = world.CreateObject("C", &b);
+  a.transform().SetLocalPosition({1, 0, 0});
+  c.transform().SetLocalPosition({0, 0, 2});
+  struct Case {
+    GameObject* under;
+    const char* line;
+  };
+  const Case cases[] = {
+      {&c,
+       "/Top/A: cannot move under /Top/A/B/C, one of its own descendants; it stays where it is"},
+      {&b, "/Top/A: cannot move under /Top/A/B, one of its own descendants; it stays where it is"},
+      {&a, "/Top/A: cannot move under /Top/A, itself; it stays where it is"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    LogCapture log;
+    a.SetParent(k.under);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{k.line});
+    EXPECT_EQ(a.parent(), &top);
+    EXPECT_EQ(top.children(), (std::vector<GameObject*>{&a, &sibling}));
+    EXPECT_EQ(a.children(), std::vector<GameObject*>{&b});
+    EXPECT_EQ(b.parent(), &a);
+    EXPECT_EQ(c.path(), "/Top/A/B/C");
+    ExpectNear(c.transform().position(), {1, 0, 2});
+  }
+  // The other way round is an ordinary move.
+  c.SetParent(&top);
+  EXPECT_EQ(c.parent(), &top);
+  EXPECT_TRUE(b.children().empty());
+  ExpectNear(c.transform().position(), {1, 0, 2});
 }
 
 TEST(Format, N0GroupsThousands) {
@@ -147,6 +190,67 @@ TEST(Log, CaptureCollectsLinesAndNests) {
   }
   Log("three");
   EXPECT_EQ(outer.lines(), (std::vector<std::string>{"one", "three"}));
+}
+
+class Plain : public ComponentT<Plain> {
+ public:
+  static constexpr std::string_view kTypeName = "Plain";
+};
+
+// Misuse that would break what the rest of the engine relies on: a Ref never dangles, nothing is
+// made under an object on its way out, batches nest, the template library and the scene never
+// exchange objects, and a Ref's component index always fits.
+TEST(CoreMisuseDeathTest, AssertsStopWhatWouldBreakTheTree) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  struct Case {
+    const char* what;
+    void (*misuse)();
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a Ref to a removed object dereferenced",
+       [] {
+         World w;
+         GameObject& o = w.CreateObject("O");
+         const Ref<GameObject> r = &o;
+         w.Destroy(o);
+         w.Step(0.1f);
+         static_cast<void>(r->name());
+       },
+       "dereferencing a null or dead Ref"},
+      {"an object created under a destroyed one",
+       [] {
+         World w;
+         GameObject& o = w.CreateObject("O");
+         w.Destroy(o);
+         w.CreateObject("Late", &o);
+       },
+       "creating under a destroyed object"},
+      {"EndBatch without BeginBatch", [] { World().EndBatch(); }, "EndBatch without BeginBatch"},
+      {"a scene object moved into the template library",
+       [] {
+         World w;
+         w.CreateObject("O").SetParent(&w.templateRoot());
+       },
+       "objects do not move in or out of the template library"},
+      {"a template moved into the scene",
+       [] {
+         World w;
+         w.CreateObject("T", &w.templateRoot()).SetParent(nullptr);
+       },
+       "objects do not move in or out of the template library"},
+      {"more components on one object than a Ref can point at",
+       [] {
+         World w;
+         GameObject& o = w.CreateObject("O");
+         for (int i = 0; i <= detail::kRefTransform; ++i) o.AddComponent<Plain>();
+       },
+       "too many components on one object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(c.misuse(), c.message);
+  }
 }
 
 }  // namespace

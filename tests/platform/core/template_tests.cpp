@@ -19,6 +19,8 @@ class Part : public ComponentT<Part> {
   std::vector<Ref<GameObject>> list;
   int awakeSawValue = -1;
   void Awake() override { awakeSawValue = value; }
+  // The core has no registry of fields: a type lists its references for the copy's remap.
+  void RemapRefs(const RefRemap& remap) override { remap(object, part, anchor, list); }
 };
 
 class TemplateTest : public ::testing::Test {

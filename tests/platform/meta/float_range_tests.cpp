@@ -4,13 +4,12 @@
 // held to the same rule.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
 #include "platform/core/world.h"
 #include "platform/meta/meta.h"
+#include "tests/platform/meta/parse_value.h"
 
 namespace cb::meta {
 namespace {
@@ -56,7 +55,7 @@ class FloatRange : public ::testing::Test {
   // The error's description, "" when the value was taken.
   std::string Set(const char* field, const char* json) {
     Error e;
-    const Value v = Value::FromNlohmann(nlohmann::json::parse(json));
+    const Value v = ParseValue(json);
     return SetField(*type_->FindField(field), subject_, v, resolver_, e) ? "" : e.Describe();
   }
 

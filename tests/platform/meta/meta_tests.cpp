@@ -1,8 +1,6 @@
 // The registry's conversions, driven through a component that has a field of every kind.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <string>
 #include <vector>
@@ -10,6 +8,8 @@
 #include "platform/core/methods.h"
 #include "platform/core/world.h"
 #include "platform/meta/meta.h"
+#include "tests/platform/meta/parse_value.h"
+#include "tests/support/test_support.h"
 
 namespace cb::meta {
 namespace {
@@ -131,10 +131,6 @@ class TestResolver final : public Resolver {
   MaterialLibrary materials_;
 };
 
-Value Parse(const char* json) {
-  return Value::FromNlohmann(nlohmann::json::parse(json));
-}
-
 class MetaFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -149,12 +145,12 @@ class MetaFixture : public ::testing::Test {
     ASSERT_NE(type_, nullptr);
   }
 
-  // Sets `field` from JSON text; returns the error's description ("" when it worked).
+  // Sets `field` from flow YAML (JSON) text; returns the error's description ("" when it worked).
   std::string Set(const char* field, const char* json) {
     const FieldInfo* f = type_->FindField(field);
     if (f == nullptr) return "no field";
     Error e;
-    return SetField(*f, subject_, Parse(json), resolver_, e) ? "" : e.Describe();
+    return SetField(*f, subject_, ParseValue(json), resolver_, e) ? "" : e.Describe();
   }
   std::string Get(const char* field) {
     return GetField(*type_->FindField(field), subject_).ToJson();
@@ -251,7 +247,7 @@ TEST_F(MetaFixture, WrongValuesAreRefusedWithThePlace) {
 }
 
 TEST_F(MetaFixture, MarksOfTheOffendingValueAreKept) {
-  Value list = Parse("[\"/A/Spot1\", \"/A/Missing\"]");
+  Value list = ParseValue("[\"/A/Spot1\", \"/A/Missing\"]");
   list.AsList()[1].mark = {12, 7};
   Error e;
   EXPECT_FALSE(SetField(*type_->FindField("spots"), subject_, list, resolver_, e));
@@ -329,6 +325,58 @@ TEST_F(MetaFixture, ObjectAndTransformArePathTypes) {
             "[1.0, 0.0, 0.0]");
 }
 
+struct Wire {
+  Ref<Transform> at;
+  std::array<Ref<GameObject>, 2> ends;
+};
+
+class Wiring : public ComponentT<Wiring> {
+ public:
+  static constexpr std::string_view kTypeName = "MetaWiring";
+  Ref<GameObject> own;
+  Ref<GameObject> outside;
+  std::vector<Wire> wires;
+  GameObject* raw = nullptr;
+  Ref<GameObject> unregistered;
+};
+
+// A copy's registered references into its template, in lists, arrays and structs too (the struct
+// registered after the component), point at the copy's parts; references elsewhere stay; raw
+// pointers and fields the registry does not know are copied as they are.
+TEST(MetaRemap, ACopysRegisteredReferencesPointIntoTheCopy) {
+  Type<Wiring>()
+      .Field("own", &Wiring::own)
+      .Field("outside", &Wiring::outside)
+      .Field("wires", &Wiring::wires)
+      .Field("raw", &Wiring::raw);
+  Struct<Wire>("Wire").Field("at", &Wire::at).Field("ends", &Wire::ends);
+  World world;
+  GameObject& scene = world.CreateObject("Scene");
+  GameObject& box = world.CreateObject("Box", &world.templateRoot());
+  GameObject& lid = world.CreateObject("Lid", &box);
+  Wiring& wiring = box.AddComponent<Wiring>();
+  wiring.own = &lid;
+  wiring.outside = &scene;
+  wiring.wires = {{&lid.transform(), {&box, &scene}}, {nullptr, {&lid, nullptr}}};
+  wiring.raw = &lid;
+  wiring.unregistered = &lid;
+
+  GameObject& copy = world.Instantiate(box);
+  GameObject* copyLid = copy.FindChild("Lid");
+  const Wiring& w = *copy.GetComponent<Wiring>();
+  EXPECT_EQ(w.own.Get(), copyLid);
+  EXPECT_EQ(w.outside.Get(), &scene);
+  ASSERT_EQ(w.wires.size(), 2u);
+  EXPECT_EQ(w.wires[0].at.Get(), &copyLid->transform());
+  EXPECT_EQ(w.wires[0].ends[0].Get(), &copy);
+  EXPECT_EQ(w.wires[0].ends[1].Get(), &scene);
+  EXPECT_EQ(w.wires[1].at.Get(), nullptr);
+  EXPECT_EQ(w.wires[1].ends[0].Get(), copyLid);
+  EXPECT_EQ(w.raw, &lid);
+  EXPECT_EQ(w.unregistered.Get(), &lid);
+  EXPECT_EQ(wiring.own.Get(), &lid) << "the template keeps its own wiring";
+}
+
 TEST(ValueJson, WritesTheRunnersLineFormat) {
   Value v = Value::MakeMap();
   v.Set("t", Value::FromFloat32(1.5f));
@@ -344,6 +392,23 @@ TEST(ValueJson, WritesTheRunnersLineFormat) {
   EXPECT_EQ(Value::FromFloat32(0.1f).ToJson(), "0.1");
   EXPECT_EQ(Value::Int(3), Value::Float(3.0));
   EXPECT_FALSE(Value::Int(3) == Value::String("3"));
+}
+
+// Reading or changing a value as a kind it does not have would hand out the wrong member: the
+// conversions always check the kind first, so reaching one of these is a mistake in our code.
+TEST(ValueMisuseDeathTest, ReadingAnotherKindIsStopped) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  Value number = Value::Int(3);
+  Value text = Value::String("3");
+  EXPECT_DEATH(static_cast<void>(number.AsBool()), "Value::AsBool on another kind");
+  EXPECT_DEATH(static_cast<void>(text.AsInt()), "Value::AsInt on another kind");
+  EXPECT_DEATH(static_cast<void>(text.AsNumber()),
+               "Value::AsNumber on a value that is not a number");
+  EXPECT_DEATH(static_cast<void>(number.AsString()), "Value::AsString on another kind");
+  EXPECT_DEATH(static_cast<void>(number.AsList()), "Value::AsList on another kind");
+  EXPECT_DEATH(static_cast<void>(number.AsMap()), "Value::AsMap on another kind");
+  EXPECT_DEATH(text.Set("k", Value()), "Value::Set on a value that is not a map");
+  EXPECT_DEATH(text.Push(Value()), "Value::Push on a value that is not a list");
 }
 
 }  // namespace

@@ -385,5 +385,17 @@ TEST_F(RoutineTest, WaitUntilAndWaitWhilePollEachFrameFromTheNextOne) {
   EXPECT_EQ(frames, (std::vector<uint64_t>{1, 5}));
 }
 
+// A routine runs only as one the system owns: an empty one, or one resumed by hand so that its
+// first wait has no system to count it, is stopped at once.
+TEST(RoutineMisuseDeathTest, OnlyRoutinesTheSystemOwnsRun) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  World world;
+  Owner& owner = world.CreateObject("O").AddComponent<Owner>();
+  EXPECT_DEATH(StartRoutine(owner, Routine()), "starting an empty Routine");
+  int step = 0;
+  EXPECT_DEATH(TwoSteps(&step).Release().resume(),
+               "waiting in a routine that was not started with StartRoutine");
+}
+
 }  // namespace
 }  // namespace cb

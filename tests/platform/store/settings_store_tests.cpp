@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/settings_store.h"
+#include "platform/store/store_batch.h"
 #include "platform/store/store_failure.h"
 #include "tests/platform/store/temp_dir.h"
+#include "tests/support/test_support.h"
 
 namespace cb {
 namespace {
@@ -343,6 +345,26 @@ TEST_F(SettingsStoreTest, MovedStoreKeepsItsValuesAndItsDatabase) {
   EXPECT_FALSE(moved.isOpen());
   ASSERT_NO_FATAL_FAILURE(Reopen());
   EXPECT_EQ(store().GetInt("Level", 1), 3);
+}
+
+// What the store promises (every value read back as written, every write durable) cannot hold
+// for a NaN or an infinity, nor for a store that is closed: each is stopped at once.
+using SettingsStoreDeathTest = test::StoreFixture;
+
+TEST_F(SettingsStoreDeathTest, NonFiniteFloatsAndAClosedStoreAreStopped) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  for (const float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(bad);
+    EXPECT_DEATH(store().SetFloat("speed", bad), "only finite floats can be stored as settings");
+    StoreBatch batch;
+    EXPECT_DEATH(batch.SetFloat("speed", bad), "only finite floats can be stored as settings");
+  }
+  store().Close();
+  EXPECT_DEATH(store().GetInt("Cash", 0), "settings store used after Close");
+  EXPECT_DEATH(store().SetInt("Cash", 1), "settings store used after Close");
 }
 
 }  // namespace

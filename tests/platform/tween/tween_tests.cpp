@@ -354,5 +354,14 @@ TEST_F(TweenTest, StaleHandlesStayHarmlessAfterTheirSlotIsReused) {
   EXPECT_FALSE(Tween().IsActive());
 }
 
+// Templates never run: a tween on one would move every copy's starting point behind the scene's
+// back, so it is stopped at once.
+TEST(TweenMisuseDeathTest, ATemplateIsNeverTweened) {
+  CB_SKIP_WITHOUT_ASSERTS();
+  World world;
+  GameObject& prefab = world.CreateObject("Prefab", &world.templateRoot());
+  EXPECT_DEATH(Tweens::Move(prefab, {1, 0, 0}, kDuration), "tweening a template object");
+}
+
 }  // namespace
 }  // namespace cb
