@@ -55,7 +55,13 @@ class LogSinkScope {
 class Runner {
  public:
   Runner(const SimOptions& o, std::ostream& out, std::ostream& err, Replay* replay = nullptr)
-      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed), replay_(replay) {}
+      : o_(o), out_(out), err_(err), log_(err, now_), session_(o.seed), replay_(replay) {
+    // What the game plays and pulses is kept for the audio: and haptics: paths.
+    session_.UseSound(&sound_);
+    session_.UseHaptics(&haptics_);
+    session_.Provide<RecordingSound>(&sound_);
+    session_.Provide<RecordingHaptics>(&haptics_);
+  }
   int Run();
 
  private:
@@ -73,6 +79,7 @@ class Runner {
     return false;
   }
   bool StartWorld();
+  bool RestartWorld();
   void CloseWorld();
   // -1 to go on, else the exit status.
   int RunDueSteps();
@@ -98,6 +105,8 @@ class Runner {
   Timeline timeline_;
   size_t next_ = 0;
   bool expectFailed_ = false;
+  RecordingSound sound_;
+  RecordingHaptics haptics_;
   GameSession session_;
   std::unique_ptr<Pilot> pilot_;
   std::unique_ptr<WalkDriver> walker_;  // set while a walk is in progress
@@ -160,6 +169,8 @@ int Runner::Run() {
     session_.Step(dt);
     ++frame_;
     now_ = static_cast<double>(frame_) / o_.fps;
+    // The game's own request (a reset of progress): not recorded, since a replay makes it again.
+    if (session_.restartRequested() && !RestartWorld()) return kExitBadInput;
   }
   if (pilot_ != nullptr && !pilot_->Finish(session_.world(), now_, err_)) expectFailed_ = true;
   if (o_.atEnd) o_.atEnd(session_.world());
@@ -191,6 +202,15 @@ bool Runner::StartWorld() {
   }
   if (o_.afterLoad) o_.afterLoad(session_.world());
   return true;
+}
+
+// The game asked for it (a reset of progress, say): as a `restart` step, between two frames.
+bool Runner::RestartWorld() {
+  EndWalk();
+  const SceneLoad load = session_.Restart();
+  if (!load.ok())
+    err_ << "the scene did not load again when the game restarted it\n" << load.Message();
+  return load.ok();
 }
 
 void Runner::CloseWorld() {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "app/sim/service_paths.h"
 #include "platform/meta/paths.h"
 
 namespace cb::sim {
@@ -43,6 +44,10 @@ ReadResult ReadValue(World& world, SettingsStore& store, const ValuePath& path, 
                      std::string& error) {
   if (path.isPref) {
     out = ReadPref(store, path.prefKey);
+    return ReadResult::Ok;
+  }
+  if (path.isService) {
+    out = ReadServicePath(world, path.text);
     return ReadResult::Ok;
   }
   meta::PathTarget target;

@@ -6,6 +6,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "app/sim/service_paths.h"
 #include "platform/meta/meta.h"
 #include "platform/scene/yaml_value.h"
 
@@ -44,6 +45,11 @@ double Number(const meta::Value& v, const char* what) {
 ValuePath ParsePath(const meta::Value& v) {
   ValuePath p;
   p.text = String(v, "a path (\"/Object:Component.field\" or \"prefs:KEY\")");
+  if (IsServicePath(p.text)) {
+    if (const std::string why = CheckServicePath(p.text); !why.empty()) Fail(v.mark, why);
+    p.isService = true;
+    return p;
+  }
   if (p.text.rfind("prefs:", 0) == 0) {
     p.isPref = true;
     p.prefKey = p.text.substr(6);
@@ -126,6 +132,7 @@ void ParseAction(const std::string& key, const meta::Value& v, const meta::Value
     if (!v.isMap() || path == nullptr || value == nullptr || v.AsMap().size() != 2)
       Fail(v.mark, "expected {path, value}");
     s.paths.push_back(ParsePath(*path));
+    if (s.paths.back().isService) Fail(path->mark, s.paths.back().text + " can only be read");
     s.values.push_back(*value);
   } else if (key == "click") {
     s.action = Action::Click;

@@ -7,7 +7,9 @@
 //   call: "/Path:Component.Method"  (with an optional sibling `args: [...]`)
 //   set: {path, value}          click: /Path/To/Button        dump: [paths] (or one path)
 //   expect: {path: value, ...}  restart: true                 crash: true
-// Paths are field paths (platform/meta/paths.h) or "prefs:KEY" for the settings store.
+// Paths are field paths (platform/meta/paths.h), "prefs:KEY" for the settings store, or the
+// read-only "audio:..." and "haptics:..." values of what the game played (service_paths.h).
+// `key: Back` is a gamepad's B.
 // Everything that can be checked without the world is checked at load, with file:line:column.
 // Whether a walk's target can be reached is not among them: the timeline loads before the scene,
 // and a target named by path is read when the step runs; see sim.h for how a walk that cannot get
@@ -44,7 +46,8 @@ enum class Action : uint8_t {
 struct ValuePath {
   std::string text;  // as written
   bool isPref = false;
-  std::string prefKey;  // for prefs
+  std::string prefKey;     // for prefs
+  bool isService = false;  // audio: or haptics: (read-only; the text is the path)
   meta::FieldPath field;
 };
 

@@ -79,6 +79,10 @@ bool FramePlayer::Frame(float seconds) {
     FeedJoysticks(session_.world(), input.Direction());
   } else {
     controls_.Feed(input, session_.world());
+    if (pad_ != glm::vec2(0.0f) && !controls_.stickHeld()) {
+      input.SetJoystick(pad_.x, pad_.y);
+      FeedJoysticks(session_.world(), input.Direction());
+    }
     if (pilot_) {
       pilot_(session_.world(), input, session_.world().timeExact());
       FeedJoysticks(session_.world(), input.Direction());

@@ -50,6 +50,9 @@ class FramePlayer {
   }
   // Window pixels per reference pixel, for drawing a replayed stick at the HUD's size.
   void SetScale(float scale) { scale_ = scale; }
+  // A gamepad's stick for the next frame (dead zone applied; 0 for none): it steers unless the
+  // pointer holds the on-screen stick, and is recorded like any stick. Ignored while replaying.
+  void SetPadStick(glm::vec2 stick) { pad_ = stick; }
 
   // The hands, as Controls takes them (see there); ignored while replaying.
   void PointerDown(glm::vec2 p, glm::vec2 window, float scale, const HudLayout& hud);
@@ -79,6 +82,7 @@ class FramePlayer {
   bool ended_ = false;
   glm::vec2 pressedAt_{0.0f};  // replaying: where the recorded pointer last went down
   float scale_ = 1.0f;
+  glm::vec2 pad_{0.0f};
 };
 
 }  // namespace cb::window

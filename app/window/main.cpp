@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "app/window/screenshot.h"
 #include "app/sim/autopilot.h"
+#include "app/window/screenshot.h"
 #include "app/window/window_app.h"
 #include "game/game_types.h"
 #include "game/state/prefs.h"

@@ -16,7 +16,9 @@
 #include "app/window/font.h"
 #include "app/window/frame_clock.h"
 #include "app/window/frame_player.h"
+#include "app/window/gamepad.h"
 #include "app/window/hud_layout.h"
+#include "app/window/mixer_sound.h"
 #include "app/window/textures.h"
 #include "app/window/view_math.h"
 #include "app/window/window_frame.h"
@@ -106,6 +108,10 @@ class App {
  public:
   explicit App(const WindowOptions& o)
       : o_(o), scene_(o.scene), clock_(o.rate), hashes_(o.hashEvery, o.rate, std::cout, nullptr) {}
+  // The world goes before the devices it was handed (the sound, the gamepads), on every way out.
+  ~App() { session_.Close(); }
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
   int Run();
 
  private:
@@ -119,6 +125,8 @@ class App {
   // Window pixels (origin bottom left) of a point in SDL's window coordinates (origin top left).
   glm::vec2 Pixel(float x, float y) const;
   void Frame();
+  // A restart the game asked for (a reset of progress): false when the level did not load.
+  bool RestartIfAsked();
   void Draw(float dt);
   // Once a second with --stats: frames per second, draw calls and triangles of the last frame.
   void Stats(double now);
@@ -151,6 +159,10 @@ class App {
   bool quit_ = false;
   double statsSince_ = -1.0;  // [s of real time]
   int statsFrames_ = 0;
+  bool focused_ = true;  // the game pauses while the window is in the background
+  // After sdl_, so they close before SDL does.
+  MixerSound sound_;
+  Gamepads pads_;
 };
 
 bool App::OpenStore() {
@@ -233,6 +245,9 @@ int App::Run() {
   }
   player_.UseHashLines(&hashes_);
   if (o_.pilot) player_.UsePilot(o_.pilot);
+  sound_.Open();  // silent, with one log line, when there is no device
+  session_.UseSound(&sound_);
+  session_.UseHaptics(&pads_);
   if (!(o_.replay.empty() ? OpenStore() : OpenReplay()) || !LoadWorld()) return kExitBadInput;
   // Before the first frame: LiquidAnim cuts its sheet at start.
   textures_.LoadFor(session_.materials(), scene_);
@@ -241,6 +256,10 @@ int App::Run() {
     session_.Close();
     return kExitFailed;
   }
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Logf("gamepad: controllers are not read ({})", SDL_GetError());
+  else
+    pads_.OpenAll();
   LoadHudFont(font_);
   frame_ = std::make_unique<WindowFrame>(font_);
   if (std::string error; !frame_->Init(error)) {
@@ -262,10 +281,14 @@ int App::Run() {
       frames = paused_ ? (stepOnce_ ? 1 : 0) : frames * speed_;
       stepOnce_ = false;
     }
-    for (int i = 0; i < frames && !quit_; ++i) Frame();
+    for (int i = 0; i < frames && !quit_ && focused_; ++i) {
+      player_.SetPadStick(pads_.Stick());
+      Frame();
+      if (!RestartIfAsked()) quit_ = true;
+    }
     Draw(static_cast<float>(real));
     if (o_.stats) Stats(static_cast<double>(now) / frequency);
-    if (!sdl_.vsync) Pace(last, frequency);
+    if (!sdl_.vsync || !focused_) Pace(last, frequency);
   }
   // The world goes first: its components' OnDestroy may still write to the store.
   frame_.reset();
@@ -273,6 +296,7 @@ int App::Run() {
   if (!session_.store().Flush())
     std::cerr << session_.store().path() << ": " << session_.store().lastError().message << '\n';
   session_.Close();
+  sound_.Close();
   if (std::string error; !recorder_.Close(error)) {
     std::cerr << "cellblock: " << error << '\n';
     return kExitFailed;
@@ -288,6 +312,13 @@ void App::Frame() {
   else
     std::cerr << "cellblock: the replay has ended (" << player_.frame() << " frames)\n";
   ShowReplayState();
+}
+
+bool App::RestartIfAsked() {
+  if (!session_.restartRequested()) return true;
+  const SceneLoad load = session_.Restart();
+  if (!load.ok()) std::cerr << "cellblock: the level did not load again\n" << load.Message();
+  return load.ok();
 }
 
 bool App::ReplayKey(SDL_Keycode key) {
@@ -352,12 +383,20 @@ void App::HandleEvent(const SDL_Event& e) {
   const glm::vec2 window(drawable_);
   const float scale = CanvasScale(kReferenceResolution, window);
   const HudLayout& hud = frame_->hud();
+  if (pads_.HandleEvent(e, player_)) return;
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+          e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        sound_.Suspend(!focused_);
+      }
+      break;
     case SDL_KEYDOWN:
-      if (e.key.keysym.sym == SDLK_ESCAPE) quit_ = true;
+      // Esc goes to the game (the settings panel); closing the window quits.
       if (e.key.repeat != 0) break;
       if (e.key.keysym.sym == SDLK_F11) {
         sdl_.ToggleFullScreen();

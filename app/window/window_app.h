@@ -2,11 +2,14 @@
 // and the HUD. This header has no SDL or GL in it, so tests can use its plain parts.
 //
 // RunWindow loads the scene (a scene error prints the loader's message and returns 2), opens the
-// save file, provides the same services as the headless runner (settings store, haptics that do
-// nothing, analytics writing to the store, live input), then loops until Esc or the window is
-// closed: events → controls, fixed game frames for the real time elapsed, draw (window_frame.h),
-// then vsync or a wait until the next game frame is due. On the way out the world is closed before
-// the store, so every component's OnDestroy still reaches it.
+// save file, provides the runner's services with the window's devices in place of the silent
+// ones (sound through SDL2_mixer, silent with one log line when there is no device; the gamepads'
+// rumble as haptics), then loops until the window is closed: events → controls and gamepads,
+// fixed game frames for the real time elapsed, a restart when the game asks for one, draw
+// (window_frame.h), then vsync or a wait until the next game frame is due. Esc goes to the game
+// (it opens the settings panel). While the window has no focus no game frame runs, so the game
+// pauses. On the way out the world is closed before the store, so every component's OnDestroy
+// still reaches it, and the sound after the world.
 #pragma once
 
 #include <functional>

@@ -14,13 +14,13 @@
 #include <string_view>
 
 #include "game/inmates/npc_manager.h"
+#include "game/state/feedback.h"
 #include "game/state/prefs.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlockable.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/services/haptics.h"
 #include "platform/store/settings_store.h"
 
 namespace cb::game {
@@ -146,7 +146,8 @@ void NpcManager::BuyUpgrade(const PricedUpgrade& u) {
   StoreBatch batch;
   batch.SetFloat(u.valueKey, raised).SetInt(u.countKey, n + 1);
   if (!SaveBatch(*this, batch)) return;
-  if (Haptics* h = world().Find<Haptics>()) h->LightImpact();
+  LightPulse(world());
+  PlaySound(world(), sounds::kChime);
   hud->SetAmount(-price);
   this->*u.value = raised;
   this->*u.count = n + 1;
@@ -194,6 +195,7 @@ void NpcManager::HireAssistant(const AssistantHire& h) {
   assistant->SetActive(true);
   flag->SetPref(group->name(), 1);
   StartRoutine(*this, ActivateCamera(static_cast<int32_t>(h.camera)));
+  PlaySound(world(), sounds::kFanfare);
   this->*h.count = 1;
   SavePrefInt(*this, h.countKey, 1);
   CheckUpgrades();

@@ -5,6 +5,7 @@
 #include "game/economy/fill_unlock_object.h"
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
+#include "game/state/feedback.h"
 #include "game/state/prefs.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlock_manager.h"
@@ -101,6 +102,7 @@ void BuyTrigger::CompletePurchase(int32_t paid, float fillFrom) {
     return;
   }
   Show(sold);
+  PlaySound(world(), sounds::kRegister);
   if (gameObject().CompareTag("BuyArea")) OrderInmates();
   if (gameObject().CompareTag("BuyStoneMachine")) OpenLevel2();
   world().Destroy(gameObject());

@@ -4,6 +4,7 @@
 
 #include <glm/glm.hpp>
 
+#include "game/state/feedback.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -130,7 +131,10 @@ Routine CollectAnim::MoveToTarget3D(Ref<Transform> obj, float waitTime, float du
 }
 
 void CollectAnim::RemoveIcon(const Ref<Transform>& obj) {
-  if (GameObject* icon = obj.Object()) world().Destroy(*icon);
+  GameObject* icon = obj.Object();
+  if (icon == nullptr) return;
+  PlaySound(world(), sounds::kCoin);  // the icon has landed on the counter
+  world().Destroy(*icon);
 }
 
 }  // namespace cb::game

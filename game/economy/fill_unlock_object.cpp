@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/state/feedback.h"
 #include "game/state/prefs.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlock_manager.h"
@@ -151,7 +152,10 @@ void FillUnlockObject::UnlockShop(Ref<GameObject> other) {
     SavePayment(*zone, nullptr);
     return;
   }
-  if (SavePayment(*zone, group)) sold->SetActive(true);
+  if (SavePayment(*zone, group)) {
+    sold->SetActive(true);
+    PlaySound(world(), sounds::kRegister);
+  }
 }
 
 void FillUnlockObject::StopTweens() {

@@ -6,6 +6,7 @@
 
 #include "game/economy/collect_anim.h"
 #include "game/player/player_controller.h"
+#include "game/state/feedback.h"
 #include "game/state/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -15,6 +16,9 @@
 
 namespace cb::game {
 namespace {
+
+constexpr double kRumbleSeconds = 1.0;  // the rumble outlasts the latest note
+constexpr float kRumbleCheckSeconds = 0.25f;
 
 constexpr float kNoteJumpPower = 1.0f;
 constexpr float kNoteJumpSeconds = 0.2f;
@@ -67,7 +71,17 @@ Routine StoneGrinder::LoadMoney() {
         }
       });
   cashObjects.emplace_back(copy);
+  rumbleEnds_ = world().timeExact() + kRumbleSeconds;
+  if (!rumbling_) StartRoutine(*this, Rumble());
   co_await NextFrame();
+}
+
+Routine StoneGrinder::Rumble() {
+  rumbling_ = true;
+  StartLoop(world(), sounds::kGrinder);
+  while (world().timeExact() < rumbleEnds_) co_await Wait(kRumbleCheckSeconds);
+  StopLoop(world(), sounds::kGrinder);
+  rumbling_ = false;
 }
 
 void StoneGrinder::CashPicked() {

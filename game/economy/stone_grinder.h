@@ -71,6 +71,11 @@ class StoneGrinder : public ComponentT<StoneGrinder> {
   // Where note number `currentPos` lands; false when the scene gave no slot.
   bool NextSlot(glm::vec3& at) const;
   void SendToGuard(GameObject& note, GameObject* guard);
+  // Keeps the grinder's rumble going until kRumbleSeconds after the latest note.
+  Routine Rumble();
+
+  double rumbleEnds_ = 0.0;  // game time [s]
+  bool rumbling_ = false;
 };
 
 }  // namespace cb::game

@@ -4,6 +4,7 @@
 
 #include "game/inmates/ai_controller.h"
 #include "game/player/player_controller.h"
+#include "game/state/feedback.h"
 #include "game/state/ui_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -42,6 +43,7 @@ void NpcManager::SpawnBus() {
   GameObject& made =
       world().Instantiate(*original, from->position(), original->transform().rotation());
   bus = &made;
+  PlaySound(world(), sounds::kEngine);
   // The tween dies with the bus; the manager may be gone by the time it lands.
   Tweens::Move(made, stop->position(), kBusDriveSeconds)
       .SetEase(Ease::OutQuad)
@@ -52,6 +54,7 @@ void NpcManager::SpawnBus() {
 
 void NpcManager::BusArrived() {
   canSpawn = true;
+  PlaySound(world(), sounds::kHorn);
   GameObject* body = bus ? bus->GetChild(0) : nullptr;
   GameObject* busDoor = body != nullptr ? body->GetChild(0) : nullptr;
   if (PresetTween* tweens = busDoor != nullptr ? busDoor->GetComponent<PresetTween>() : nullptr)
@@ -106,6 +109,7 @@ void NpcManager::DriveBusOff() {
   GameObject* b = bus.Get();
   const Transform* away = dropPositions.size() > 1 ? dropPositions[1].Get() : nullptr;
   if (b == nullptr || away == nullptr) return;
+  PlaySound(world(), sounds::kEngine);
   // The callback dies with the bus, its target, so `gone` is alive whenever it runs.
   Tweens::Move(*b, away->position(), kBusDriveSeconds)
       .SetEase(Ease::OutQuad)

@@ -6,6 +6,7 @@
 
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
+#include "game/state/feedback.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
@@ -16,7 +17,9 @@
 namespace cb::game {
 namespace {
 
-constexpr float kTurnRate = 100.0f;  // slerp factor per second of physics step
+constexpr float kTurnRate = 100.0f;    // slerp factor per second of physics step
+constexpr float kStepSeconds = 0.38f;  // between footsteps at a full deflection
+constexpr float kWalkingDeflection = 0.2f;
 
 }  // namespace
 
@@ -43,6 +46,19 @@ void JoystickController::Update() {
   const PlayerController* guard = pc.Get();
   if (guard == nullptr) return;
   if (Animator* animator = guard->animator.Get()) animator->SetFloat("Blend", magnitude);
+  Footsteps();
+}
+
+void JoystickController::Footsteps() {
+  if (world().deltaTime() <= 0.0f) return;  // a paused game stands still
+  if (magnitude < kWalkingDeflection) {
+    stepTimer_ = kStepSeconds;  // the first step sounds as the guard sets off
+    return;
+  }
+  stepTimer_ += world().deltaTime() * std::min(magnitude, 1.0f);
+  if (stepTimer_ < kStepSeconds) return;
+  stepTimer_ -= kStepSeconds;
+  PlaySound(world(), sounds::kStep);
 }
 
 void JoystickController::FixedUpdate() {

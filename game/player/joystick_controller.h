@@ -39,6 +39,12 @@ class JoystickController : public ComponentT<JoystickController> {
   void Update() override;
   void FixedUpdate() override;
   void OnDestroy() override;
+
+ private:
+  // A footstep every kStepSeconds of walking at full deflection (slower for a small one).
+  void Footsteps();
+
+  float stepTimer_ = 0.0f;  // [s] since the last footstep
 };
 
 }  // namespace cb::game

@@ -2,10 +2,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/state/feedback.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
 
 namespace cb::game {
@@ -17,14 +17,6 @@ constexpr float kNoteFlightSeconds = 0.25f;
 constexpr float kPanelInSeconds = 0.5f;
 constexpr float kPanelShownSeconds = 1.0f;
 constexpr float kPanelOutSeconds = 0.3f;
-
-void LightPulse(const World& world) {
-  if (Haptics* haptics = world.Find<Haptics>()) haptics->LightImpact();
-}
-
-void SoftPulse(const World& world) {
-  if (Haptics* haptics = world.Find<Haptics>()) haptics->SoftImpact();
-}
 
 }  // namespace
 

@@ -7,13 +7,13 @@
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
+#include "game/state/feedback.h"
 #include "game/state/prefs.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_agent.h"
-#include "platform/services/haptics.h"
 #include "platform/tween/preset_tween.h"
 #include "platform/tween/tween.h"
 
@@ -52,10 +52,6 @@ constexpr float kWorkerStopShort = 1.0f;  // a dispatched worker's stopping dist
 constexpr int kObjectiveHit = 10;         // shown: jailing asks for the next one
 constexpr int kObjectiveJailAgain = 11;
 constexpr int kObjectiveTakenOut = 7;
-
-void LightPulse(const World& world) {
-  if (Haptics* haptics = world.Find<Haptics>()) haptics->LightImpact();
-}
 
 // Shrinks the full label away and hides it once it is gone.
 void HideFullLabel(CellInfo& cell) {
@@ -112,6 +108,7 @@ void PlayerController::LockIn(AiController& ai, CellInfo& cell) {
   ai.gameObject().SetParent(&cell.gameObject(), true);
   ai.GoToSleep();
   LightPulse(world());
+  PlaySound(world(), sounds::kDoor);
   Log("10th Objective Called.");
   AfterJailing();
 }
@@ -144,6 +141,7 @@ void PlayerController::ReleaseOne(CellInfo& cell) {
   if (ai != nullptr) workingPrisoners.emplace_back(ai);
   cell.isFull = false;
   LightPulse(world());
+  PlaySound(world(), sounds::kDoor);
   HideFullLabel(cell);
   playerState = PLAYERSTATE::LEADING_WORKERS;
   if (ai != nullptr) {

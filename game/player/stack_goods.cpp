@@ -8,11 +8,11 @@
 #include "game/inmates/npc_manager.h"
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
+#include "game/state/feedback.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/log.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
 
 namespace cb::game {
@@ -34,7 +34,8 @@ void StackController::DropDeadGoods() {
 void StackController::AddProduct(Ref<ProductScript> prod) {
   ProductScript* item = prod.Get();
   if (item == nullptr) return;
-  if (Haptics* haptics = world().Find<Haptics>()) haptics->SoftImpact();
+  SoftPulse(world());
+  PlaySound(world(), sounds::kPickup);
   playerStack.emplace_back(item);
   item->gameObject().SetParent(&gameObject(), true);
   currentPosition += threshold;
@@ -82,7 +83,8 @@ void StackController::ThrowOnto(ProductScript& item, AiController& ai) {
   // The callback dies with the item, the tween's target; the guard and the inmate may go first.
   Tweens::Jump(thrown, ai.transform().position(), kHandOverPower, 1, kHandOverSeconds)
       .OnComplete([self = Ref<StackController>(this), dressed = Ref<AiController>(&ai), &thrown] {
-        if (Haptics* haptics = thrown.world().Find<Haptics>()) haptics->LightImpact();
+        LightPulse(thrown.world());
+        PlaySound(thrown.world(), sounds::kDrop);
         if (NpcManager* npcs = NpcManager::instance) npcs->spawnQuantity -= 1;
         thrown.world().Destroy(thrown);
         StackController* stack = self.Get();

@@ -9,6 +9,7 @@
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
 #include "game/show.h"
+#include "game/state/feedback.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -17,7 +18,6 @@
 #include "platform/nav/nav_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/renderer.h"
-#include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
 
 namespace cb::game {
@@ -28,10 +28,6 @@ constexpr int kObjectiveHit = 10;
 constexpr float kHitSeconds = 1.5f;             // the worker lies on the floor this long
 constexpr float kFightSeconds = 1.7f;           // the yard inmate lies on the floor this long
 constexpr float kWokenStoppingDistance = 2.0f;  // [m]
-
-void LightPulse(Component& on) {
-  if (Haptics* haptics = on.world().Find<Haptics>()) haptics->LightImpact();
-}
 
 // Sends every FOLLOWING inmate of `list` towards `target`; entries of inmates that are gone are
 // skipped (their owners take them off the list).
@@ -65,7 +61,7 @@ Routine StackController::LeadingWorkersRoutine() {
 void StackController::ChangePrisoner(Ref<AiController> ai) {
   AiController* inmate = ai.Get();
   if (inmate == nullptr) return;
-  LightPulse(*this);
+  LightPulse(world());
   droppedClothes += 1;
   inmate->ChangeClothes();
   NpcManager* npcs = NpcManager::instance;
@@ -89,7 +85,8 @@ void StackController::KnockDown(AiController& ai) {
     if (Animator* animator = guard->animator.Get()) animator->SetTrigger("Hit");
   if (Animator* animator = ai.animator.Get()) animator->SetTrigger("Fall");
   Show(ai.sleepParticles, false);
-  LightPulse(*this);
+  LightPulse(world());
+  PlaySound(world(), sounds::kPunch);
 }
 
 // The worker gets up in the guard's charge.
@@ -124,7 +121,8 @@ Routine StackController::HitRoutine(Ref<AiController> ai) {
 
 Routine StackController::FightResolve(Ref<NpcPrisoner> trigger) {
   if (!trigger || !trigger->canBeHit) co_return;
-  LightPulse(*this);
+  LightPulse(world());
+  PlaySound(world(), sounds::kPunch);
   trigger->canBeHit = false;
   if (PlayerController* guard = pc.Get())
     if (Animator* animator = guard->animator.Get()) animator->SetTrigger("Hit");

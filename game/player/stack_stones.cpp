@@ -5,11 +5,11 @@
 #include "game/economy/stone_grinder.h"
 #include "game/player/player_controller.h"
 #include "game/player/stack_controller.h"
+#include "game/state/feedback.h"
 #include "game/stone_carry.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/services/haptics.h"
 #include "platform/tween/tween.h"
 
 namespace cb::game {
@@ -32,7 +32,8 @@ Routine StackController::DropStoneRoutine(Ref<StoneGrinder> grinder) {
 }
 
 void StackController::StoneTouched() {
-  if (Haptics* haptics = world().Find<Haptics>()) haptics->SoftImpact();
+  SoftPulse(world());
+  PlaySound(world(), sounds::kThud);
 }
 
 void StackController::StoneLanded(GameObject& stone) {
@@ -40,7 +41,8 @@ void StackController::StoneLanded(GameObject& stone) {
 }
 
 void StackController::StoneLeaving() {
-  if (Haptics* haptics = world().Find<Haptics>()) haptics->LightImpact();
+  LightPulse(world());
+  PlaySound(world(), sounds::kDrop);
 }
 
 void StackController::StoneArrived(StoneGrinder& grinder) {

@@ -2,6 +2,7 @@
 #include "game/routine_method.h"
 #include "game/state/analytics_script.h"
 #include "game/state/game_manager.h"
+#include "game/state/game_settings.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlock_manager.h"
 #include "game/state/unlockable.h"
@@ -30,6 +31,27 @@ void RegisterStateTypes() {
       .Method<&RoutineMethod<&UiManager::ClosePanel>::Start>("ClosePanel")
       .Method<&UiManager::AlertFunc>("AlertFunc")
       .Method<&RoutineMethod<&UiManager::RedAlert>::Start>("RedAlert");
+
+  meta::Type<GameSettings>()
+      .Static("instance", &GameSettings::instance)
+      .Field("panel", &GameSettings::panel)
+      .Field("confirmPanel", &GameSettings::confirmPanel)
+      .Field("soundText", &GameSettings::soundText)
+      .Field("musicText", &GameSettings::musicText)
+      .Field("hapticsText", &GameSettings::hapticsText)
+      .Field("panelButtons", &GameSettings::panelButtons)
+      .Field("confirmButtons", &GameSettings::confirmButtons)
+      .Field("musicVolume", &GameSettings::musicVolume)
+      .Field("focus", &GameSettings::focus)
+      .Method<&GameSettings::OpenSettings>("OpenSettings")
+      .Method<&GameSettings::CloseSettings>("CloseSettings")
+      .Method<&GameSettings::ToggleSettings>("ToggleSettings")
+      .Method<&GameSettings::ToggleSound>("ToggleSound")
+      .Method<&GameSettings::ToggleMusic>("ToggleMusic")
+      .Method<&GameSettings::ToggleHaptics>("ToggleHaptics")
+      .Method<&GameSettings::AskReset>("AskReset")
+      .Method<&GameSettings::ConfirmReset>("ConfirmReset")
+      .Method<&GameSettings::CancelReset>("CancelReset");
 
   meta::Type<Unlockable>()
       .Field("prefValue", &Unlockable::prefValue)

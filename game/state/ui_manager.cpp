@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/show.h"
+#include "game/state/feedback.h"
 #include "game/state/prefs.h"
 #include "game/tutorial/objective_manager.h"
 #include "platform/core/format.h"
@@ -178,8 +179,10 @@ Routine UiManager::RedAlert() {
     tutorial->currentObjectiveIndex = 9;
   }
   Show(redAlert, true);
+  StartLoop(world(), sounds::kSiren);
   co_await Wait(kAlertSeconds);
   Show(redAlert, false);
+  StopLoop(world(), sounds::kSiren);
 }
 
 }  // namespace cb::game

@@ -24,12 +24,13 @@ enum class Key : uint8_t {
   A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
   Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
   Space, Enter, Escape, Left, Right, Up, Down,
+  Back,  // a gamepad's B, a phone's back button: closes what is open
   Count
 };
 // clang-format on
 inline constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
 
-// "A".."Z", "0".."9", "Space", "Enter", "Escape", "Left", "Right", "Up", "Down".
+// "A".."Z", "0".."9", "Space", "Enter", "Escape", "Left", "Right", "Up", "Down", "Back".
 std::string_view KeyName(Key key);
 // The key of an exact name from KeyName (case matters); nothing for any other text, so that a
 // timeline loader can report the bad name with its place.

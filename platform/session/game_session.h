@@ -8,8 +8,14 @@
 // What it does implicitly:
 //   - Every world start makes a new World with the session's seed, clears the live input and
 //     hands the world the store and the services: the session's own (haptics that do nothing,
-//     analytics kept in the save file) unless the caller plugged in others with UseHaptics,
-//     UseAnalytics or Provide (the recording forms tests read, a sound service, ...).
+//     analytics kept in the save file, sound that is not heard) unless the caller plugged in
+//     others with UseHaptics, UseAnalytics, UseSound or Provide (the recording forms tests read,
+//     the window's devices, ...). Every world also gets the session's SessionRequests.
+//   - A world's game may ask for a restart (SessionRequests): the owner checks restartRequested()
+//     after each frame and calls Restart, which honours a fresh start (progress removed, the
+//     settings kept) before it loads the level again. While the game asks for a pause, Step
+//     steps the world with no game time.
+//   - Closing a world stops every loop of its sound and lifts any pause of its loops.
 //   - Closing ends the world before the store, so every component's OnDisable and OnDestroy still
 //     reach the save. The destructor closes.
 // Lifetimes: the world lives from Start to CloseWorld (or the next Start); services plugged in
@@ -31,6 +37,8 @@
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
+#include "platform/services/session_requests.h"
+#include "platform/services/sound.h"
 #include "platform/services/store_analytics.h"
 #include "platform/store/settings_store.h"
 
@@ -55,6 +63,7 @@ class GameSession {
   // session's own back.
   void UseHaptics(Haptics* haptics);
   void UseAnalytics(Analytics* analytics);
+  void UseSound(Sound* sound);
   // Hands a further service to every world started from now on (see World::Provide).
   template <class T>
   void Provide(T* service) {
@@ -65,10 +74,15 @@ class GameSession {
   // first). On a load error the result says why and the new world stays as the loader leaves a
   // refused scene: empty. Needs a save.
   SceneLoad Start(std::string_view scenePath);
-  // Closes the world and starts the same scene again on the same save: a game restart.
+  // Closes the world and starts the same scene again on the same save: a game restart. After a
+  // fresh start was requested, every key but the kept ones is removed first (a failure to remove
+  // them is logged, and the level starts on the progress as it was).
   SceneLoad Restart();
-  // One frame of `seconds` game time. Needs a world.
-  void Step(float seconds) { world_->Step(seconds); }
+  // One frame of `seconds` game time (none while the game is paused). Needs a world.
+  void Step(float seconds) { world_->Step(requests_.paused() ? 0.0f : seconds); }
+  // The game in the running world asked for a restart (see SessionRequests).
+  bool restartRequested() const { return requests_.restartRequested(); }
+  bool paused() const { return requests_.paused(); }
   // Closes the world (if any); the save stays open.
   void CloseWorld();
   // Closes the world, then the save.
@@ -79,6 +93,7 @@ class GameSession {
   const World& world() const { return *world_; }
   SettingsStore& store() { return *store_; }
   LiveInput& input() { return input_; }
+  Sound& sound() { return *sound_; }
   MaterialLibrary& materials() { return materials_; }
   const std::string& scenePath() const { return scene_; }
   uint64_t seed() const { return seed_; }
@@ -92,6 +107,9 @@ class GameSession {
   LiveInput input_;
   DesktopHaptics desktopHaptics_;
   Haptics* haptics_ = &desktopHaptics_;
+  SilentSound silentSound_;
+  Sound* sound_ = &silentSound_;
+  SessionRequests requests_;
   Analytics* analytics_ = nullptr;  // null: storeAnalytics_, made per world on the save
   std::unique_ptr<StoreAnalytics> storeAnalytics_;
   std::vector<std::function<void(World&)>> extras_;

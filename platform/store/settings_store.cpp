@@ -192,6 +192,33 @@ size_t SettingsStore::unsavedCount() const {
   return state_->unsaved.size();
 }
 
+bool SettingsStore::RemoveAllExcept(std::string_view keepPrefix) {
+  assert(state_ != nullptr && "settings store used after Close or after being moved from");
+  State& s = *state_;
+  const auto kept = [keepPrefix](std::string_view key) {
+    return key.substr(0, keepPrefix.size()) == keepPrefix;
+  };
+  SqlStatement remove =
+      s.db.Prepare("DELETE FROM settings WHERE substr(key, 1, length(?1)) IS NOT ?1");
+  bool done = remove.valid() && s.begin.Run() && remove.BindText(1, keepPrefix).Run();
+  for (auto it = s.unsaved.begin(); done && it != s.unsaved.end(); ++it) {
+    if (!kept(it->first)) continue;
+    BindSetting(s.upsert, it->first, it->second);
+    done = s.upsert.Run();
+  }
+  done = done && s.commit.Run();
+  if (!done) {
+    if (s.db.InTransaction()) s.rollback.Run();
+    NoteRefusal("the removal of the saved progress");
+    s.lastError.message += " Nothing was removed.";
+    return false;
+  }
+  std::erase_if(s.cache, [&](const auto& entry) { return !kept(entry.first); });
+  s.unsaved.clear();
+  s.failing = false;
+  return true;
+}
+
 const StoreError& SettingsStore::lastError() const {
   assert(state_ != nullptr && "settings store used after Close or after being moved from");
   return state_->lastError;

@@ -78,6 +78,10 @@ class SettingsStore {
   bool Apply(const StoreBatch& batch);
   // Writes the unsaved values again; true when none is left (Close does it too).
   bool Flush();
+  // Removes every key that does not start with `keepPrefix` (unsaved ones included) and writes the
+  // kept unsaved values, in one transaction: all of it or, on failure, nothing. For a new game
+  // that keeps the player's own settings. Allocates and does I/O.
+  bool RemoveAllExcept(std::string_view keepPrefix);
 
   // True from a write the file refused until a write succeeds again.
   bool writeFailing() const;

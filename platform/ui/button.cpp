@@ -4,11 +4,13 @@
 #include "platform/core/methods.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/services/sound.h"
 
 namespace cb {
 
 bool Button::Click() {
   if (!clickable()) return false;
+  if (Sound* sound = world().Find<Sound>()) sound->Play("click");
   if (ClickListener* listener = world().Find<ClickListener>()) listener->Clicked(*this);
   GameObject* target = onClick.target.Get();
   if (target == nullptr || target->destroyed()) {

@@ -4,8 +4,10 @@
 // by name (platform/core/methods.h) for that component type, called on the target's first
 // component of that type. A method without a component ("Method") goes to every component of the
 // target that registered it. Clicking does nothing, silently, when the button is hidden, disabled
-// or not interactable; a binding that cannot be followed (no target, a target in the template
-// library, no such component, no such method) logs a line naming the button and does nothing else.
+// or not interactable. A click that goes through plays the sound "click"
+// (platform/services/sound.h) when the world has a sound service. A binding that cannot be followed
+// (no target, a target in the template library, no such component, no such method) logs a line
+// naming the button and does nothing else.
 #pragma once
 
 #include <string>

@@ -35,6 +35,7 @@ GameTest::GameTest() {
     ADD_FAILURE() << session_.openError().message;
   session_.UseHaptics(&haptics);
   session_.UseAnalytics(&analytics);
+  session_.UseSound(&sound);
 }
 
 GameTest::~GameTest() {

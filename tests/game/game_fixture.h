@@ -1,7 +1,7 @@
 // The world the game tests run in: the level fixture (scenes/level.yaml) loaded into a headless
-// game session on a fresh save with the recording forms of haptics and analytics, and helpers to
-// walk the guard in and out of zones on game time. The test support pins the number locale to the
-// classic one, so "n0" groups as English.
+// game session on a fresh save with the recording forms of haptics, analytics and sound, and
+// helpers to walk the guard in and out of zones on game time. The test support pins the number
+// locale to the classic one, so "n0" groups as English.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/haptics.h"
 #include "platform/services/input.h"
+#include "platform/services/sound.h"
 #include "platform/session/game_session.h"
 #include "platform/store/settings_store.h"
 
@@ -52,6 +53,7 @@ class GameTest : public ::testing::Test {
   void Restart();
 
   World& world() { return session_.world(); }
+  GameSession& session() { return session_; }
   SettingsStore& store() { return session_.store(); }
   GameObject& Object(std::string_view path);
   template <class T>
@@ -84,6 +86,7 @@ class GameTest : public ::testing::Test {
 
   RecordingHaptics haptics;
   RecordingAnalytics analytics;
+  RecordingSound sound;
 
  private:
   ScratchDir dir_;

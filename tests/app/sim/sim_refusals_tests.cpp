@@ -1,6 +1,7 @@
 // Input the runner must refuse with exit status 2 and a message naming the place, rather than
 // crash, assert or run on silently: a call into the template library, a step that refers to itself
-// through a YAML alias, a run length past what the runner counts, and a save another copy plays.
+// through a YAML alias, a write to or an unknown name of what the game played, a run length past
+// what the runner counts, and a save another copy plays.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,10 @@ const Refusal kRefusals[] = {
      "tests/app/sim/timelines/call_template.yaml:2:3: @Crate is a template"},
     {"SelfReferencingStep", "self_alias.yaml", 1.0,
      "tests/app/sim/timelines/self_alias.yaml:3:7: values are nested more than 64 deep"},
+    {"WriteToWhatWasPlayed", "set_audio.yaml", 1.0,
+     "tests/app/sim/timelines/set_audio.yaml:2:15: audio:count can only be read"},
+    {"UnknownServiceValue", "bad_audio_path.yaml", 1.0,
+     "tests/app/sim/timelines/bad_audio_path.yaml:2:27: unknown service value 'audio:volume'"},
     {"EndlessRun", "key.yaml", INFINITY, "cellblock-sim: --until"},
     {"RunPastTheLimit", "key.yaml", 1e20, "cellblock-sim: --until"},
 };

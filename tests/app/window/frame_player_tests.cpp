@@ -118,10 +118,14 @@ TEST_P(FramePlayerTest, AReplayGivesTheRecordedRunsHashes) {
 // The default level (stick and keys; its first buttons are far from the start) and a HUD with a
 // button in the stick's area.
 INSTANTIATE_TEST_SUITE_P(Scenes, FramePlayerTest,
-                         ::testing::Values(Played{"scenes/prison.yaml", false},
+                         // The level's button is the settings' gear: its clicks pause the game.
+                         ::testing::Values(Played{"scenes/prison.yaml", true},
                                            Played{"tests/app/window/hud_scene.yaml", true}),
                          [](const ::testing::TestParamInfo<Played>& param) {
-                           return param.param.hasButton ? std::string("Hud") : "Level";
+                           return std::string_view(param.param.scene).find("prison") !=
+                                          std::string_view::npos
+                                      ? std::string("Level")
+                                      : "Hud";
                          });
 
 }  // namespace

@@ -101,6 +101,41 @@ TEST_F(GameSessionTest, EveryGameStartsWithTheStickAtRest) {
   EXPECT_FALSE(session.input().state().pointerHeld);
 }
 
+TEST_F(GameSessionTest, AFreshStartKeepsOnlyTheKeptKeysAndAPauseStopsGameTime) {
+  RecordingSound sound;  // before the session: it must outlive the worlds
+  GameSession session;
+  ASSERT_TRUE(session.OpenSave(save_));
+  session.UseSound(&sound);
+  StartWithWriter(session);
+  EXPECT_EQ(session.world().Find<Sound>(), &sound);
+  ASSERT_TRUE(session.store().SetInt("Cash", 500) && session.store().SetInt("keep/sound", 0));
+  session.sound().StartLoop("siren");
+
+  auto* requests = session.world().Find<SessionRequests>();
+  ASSERT_NE(requests, nullptr);
+  requests->SetPaused(true);
+  session.Step(0.5f);
+  EXPECT_EQ(session.world().timeExact(), 0.0) << "paused: the frame has no game time";
+  requests->SetPaused(false);
+  session.Step(0.25f);
+  EXPECT_EQ(session.world().timeExact(), 0.25);
+
+  requests->RequestFreshStart("keep/");
+  EXPECT_TRUE(session.restartRequested());
+  ASSERT_TRUE(session.Restart().ok());
+  EXPECT_FALSE(session.restartRequested()) << "a new world starts with no request";
+  EXPECT_FALSE(session.paused());
+  EXPECT_FALSE(session.store().HasKey("Cash"));
+  EXPECT_FALSE(session.store().HasKey("closed")) << "written while the old world closed";
+  EXPECT_EQ(session.store().GetInt("wakes", -1), -1);
+  EXPECT_EQ(session.store().GetInt("keep/sound", 1), 0);
+  EXPECT_FALSE(sound.Looping("siren")) << "a closed world's loops stop";
+
+  ASSERT_TRUE(session.store().SetInt("Cash", 7));
+  ASSERT_TRUE(session.Restart().ok());
+  EXPECT_EQ(session.store().GetInt("Cash", 0), 7) << "a plain restart keeps the progress";
+}
+
 TEST_F(GameSessionTest, RefusedSaveAndSceneSayWhy) {
   GameSession session;
   test::WriteBytes(save_, "not a database, just text that is long enough to have a header");

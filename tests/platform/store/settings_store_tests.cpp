@@ -154,6 +154,44 @@ TEST_F(SettingsStoreTest, BatchWritesEveryEntryAndTheLastOfAKeyWins) {
   EXPECT_TRUE(store().Apply(StoreBatch()));
 }
 
+TEST_F(SettingsStoreTest, RemovingAllButAPrefixKeepsOnlyThoseKeysOrNothingChanges) {
+  ASSERT_NO_FATAL_FAILURE(Reopen());
+  ASSERT_TRUE(store().SetInt("Cash", 500) && store().SetInt("settings/sound", 0));
+  ASSERT_TRUE(store().SetFloat("playerSpeed", 550.0f) && store().SetInt("settings", 1));
+  ASSERT_TRUE(store().SetInt("/Zone.price", 40) && store().SetInt("Settings/x", 1));
+  // A row the file refuses to give up in the middle: the whole removal is refused.
+  ASSERT_TRUE(store().database().Exec(
+      "CREATE TEMP TRIGGER keep BEFORE DELETE ON settings WHEN OLD.key = 'playerSpeed' "
+      "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  EXPECT_FALSE(store().RemoveAllExcept("settings/"));
+  EXPECT_EQ(store().lastError().kind, StoreErrorKind::WriteFailed);
+  EXPECT_EQ(store().GetInt("Cash", -1), 500);
+  EXPECT_EQ(store().GetInt("/Zone.price", -1), 40);
+  ASSERT_TRUE(store().database().Exec("DROP TRIGGER temp.keep"));
+
+  // Two writes the file refuses stay unsaved: the kept one is written by the removal, the other
+  // goes with the progress.
+  ASSERT_TRUE(
+      store().database().Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON settings "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  EXPECT_FALSE(store().SetInt("settings/music", 0));
+  EXPECT_FALSE(store().SetInt("Objective 3", 1));
+  ASSERT_EQ(store().unsavedCount(), 2u);
+  ASSERT_TRUE(store().database().Exec("DROP TRIGGER temp.refuse"));
+
+  ASSERT_TRUE(store().RemoveAllExcept("settings/")) << store().lastError().message;
+  EXPECT_EQ(store().unsavedCount(), 0u);
+  EXPECT_FALSE(store().writeFailing());
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(store().GetInt("settings/sound", -1), 0);
+    EXPECT_EQ(store().GetInt("settings/music", -1), 0);
+    for (const char* gone :
+         {"Cash", "playerSpeed", "settings", "/Zone.price", "Settings/x", "Objective 3"})
+      EXPECT_FALSE(store().HasKey(gone)) << gone;
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+  }
+}
+
 // Ways a write can fail inside SQLite, each with the SQL that makes it fail and the SQL that
 // lifts the fault again (fixed statements: nothing is pasted into them).
 struct WriteFault {
