@@ -24,7 +24,7 @@ namespace cb::bench {
 namespace {
 
 constexpr std::string_view kCopied[] = {
-    "/CellBlockA/Cell1",         "/CellBlockA/Cell2",         "/Yard/GymGuy",
+    "/CellBlockA/Cells/Cell1",   "/CellBlockA/Cells/Cell2",   "/Yard/GymGuy",
     "/Yard/LunchGuy1",           "/Yard/LunchGuy2",           "/PrisonAsstGroup/PrisonAsst",
     "/FightAsstGroup/FightAsst", "/StoneAsstGroup/StoneAsst",
 };
@@ -44,6 +44,9 @@ void BM_ScaledLevelFrame(benchmark::State& state) {
   GameBenchWorld fixture("../../../scenes/prison.yaml", "cellblock-bench-scaled-level.db");
   if (!fixture.Loaded(state)) return;
   QuietLog quiet;
+  // The first cells are for sale in the level: bought here, so they and their copies play.
+  fixture.store().SetInt("CellBlockA", 1);
+  if (!fixture.Restart(state)) return;
   World& world = fixture.world();
   world.Step(kFrameSeconds);
   game::NpcManager& npcs = *game::NpcManager::instance;

@@ -47,6 +47,13 @@ class GameBenchWorld {
     return true;
   }
 
+  // Starts the game again on the same save (after the store was prepared); false, with the
+  // benchmark skipped, when the level did not load again.
+  bool Restart(benchmark::State& state) {
+    load_ = session_.Restart();
+    return Loaded(state);
+  }
+
   SettingsStore& store() { return session_.store(); }
   World& world() { return session_.world(); }
   LiveInput& input() { return session_.input(); }
