@@ -153,7 +153,7 @@ const glm::vec3 kGroundLight(0.40f, 0.38f, 0.34f);
 const glm::vec3 kHorizon(0.74f, 0.82f, 0.90f);
 constexpr float kFogStart = 45.0f;      // [m] from the eye
 constexpr float kFogDensity = 0.012f;   // per metre past the start
-constexpr int kShadowSize = 2048;       // [texels]
+constexpr int kShadowSize = 1024;       // [texels]
 constexpr float kShadowReach = 42.0f;   // half the side of the square the shadow covers [m]
 constexpr float kShadowDepth = 160.0f;  // [m] from the sun's eye
 constexpr float kTextureTile = 4.0f;    // [m] a tiling texture's repeat

@@ -29,8 +29,10 @@ struct MeshData {
   std::vector<uint32_t> indices;  // three per triangle
 };
 
-inline constexpr int kMeshSegments = 32;  // around the Y axis
-inline constexpr int kMeshRings = 16;     // pole to pole of a sphere (half for each capsule cap)
+// Low-poly on purpose: the look, and a frame that a phone (or Mesa's software rasteriser at
+// 720x1280) draws in well under 16 ms.
+inline constexpr int kMeshSegments = 16;  // around the Y axis
+inline constexpr int kMeshRings = 8;      // pole to pole of a sphere (half for each capsule cap)
 
 // A negative or non-finite extent counts as 0 (a flat shape, never NaN vertices).
 MeshData BuildMesh(MeshShape shape, glm::vec3 size);

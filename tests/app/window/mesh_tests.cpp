@@ -23,6 +23,10 @@ struct ShapeCase {
   float tolerance;  // the share of it a faceted mesh may miss
 };
 
+// The round shapes are low-poly (16 segments around, 8 rings pole to pole): a sphere of them holds
+// about 6% less than the real one, a cylinder about 2.5%.
+constexpr float kRound = 0.08f;
+
 std::ostream& operator<<(std::ostream& os, const ShapeCase& c) {
   return os << c.name;
 }
@@ -70,17 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, ClosedMesh,
     testing::Values(
         ShapeCase{"box", MeshShape::Box, {1, 2, 3}, 6.0f, 1e-5f},
-        ShapeCase{"sphere", MeshShape::Sphere, {1, 1, 1}, Ellipsoid({1, 1, 1}), 0.03f},
-        ShapeCase{"ellipsoid", MeshShape::Sphere, {2, 1, 0.5f}, Ellipsoid({2, 1, 0.5f}), 0.03f},
+        ShapeCase{"sphere", MeshShape::Sphere, {1, 1, 1}, Ellipsoid({1, 1, 1}), kRound},
+        ShapeCase{"ellipsoid", MeshShape::Sphere, {2, 1, 0.5f}, Ellipsoid({2, 1, 0.5f}), kRound},
         ShapeCase{"capsule",
                   MeshShape::Capsule,
                   {1, 2, 1},
                   kPi * 0.25f * 1.0f + Ellipsoid({1, 1, 1}),
-                  0.03f},
+                  kRound},
         ShapeCase{
-            "squat capsule", MeshShape::Capsule, {1, 0.5f, 1}, Ellipsoid({1, 0.5f, 1}), 0.03f},
-        ShapeCase{"cylinder", MeshShape::Cylinder, {1, 2, 1}, kPi * 0.25f * 2.0f, 0.03f},
-        ShapeCase{"cone", MeshShape::Cone, {2, 3, 2}, kPi * 3.0f / 3.0f, 0.03f}),
+            "squat capsule", MeshShape::Capsule, {1, 0.5f, 1}, Ellipsoid({1, 0.5f, 1}), kRound},
+        ShapeCase{"cylinder", MeshShape::Cylinder, {1, 2, 1}, kPi * 0.25f * 2.0f, kRound},
+        ShapeCase{"cone", MeshShape::Cone, {2, 3, 2}, kPi * 3.0f / 3.0f, kRound}),
     [](const testing::TestParamInfo<ShapeCase>& param) {
       std::string name = param.param.name;
       for (char& ch : name)
