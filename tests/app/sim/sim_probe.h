@@ -1,5 +1,6 @@
-// The runner tests' components. InputProbe shows what the game saw (input, store, random,
-// lifecycle) through plain fields a timeline can expect; StickMover walks by the joystick.
+// The runner tests' components and the outcome of a run. InputProbe shows what the game saw (input,
+// store, random, lifecycle) through plain fields a timeline can expect; StickMover walks by the
+// joystick.
 #pragma once
 
 #include <string>
@@ -8,6 +9,13 @@
 #include "platform/core/component.h"
 
 namespace cb::test {
+
+// What one in-process run of the runner gave back.
+struct Outcome {
+  int status = -1;
+  std::string out;  // the JSON lines
+  std::string err;  // messages and the log
+};
 
 class InputProbe : public ComponentT<InputProbe> {
  public:

@@ -14,12 +14,6 @@
 namespace cb::test {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 constexpr const char* kScene = "tests/app/sim/sim_scene.yaml";
 constexpr const char* kNavScene = "tests/app/sim/sim_nav_scene.yaml";
 

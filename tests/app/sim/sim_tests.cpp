@@ -15,12 +15,6 @@
 namespace cb::test {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
 constexpr const char* kNavScene = "tests/app/sim/sim_nav_scene.yaml";
 
 // The world position in a dump line's "/Object:Transform.position" entry.
