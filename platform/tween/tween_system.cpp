@@ -9,38 +9,37 @@ namespace cb {
 
 namespace {
 
-bool TargetGone(const TweenData& t) {
-  const GameObject* o = t.target.Get();
+bool TargetGone(const TweenHot& t) {
+  const GameObject* o = TweenSystem::TargetOf(t);
   return o == nullptr || o->destroyed();
 }
 
 // Still worth a callback: neither ended nor dead with its target.
-bool StillOn(const TweenData& t) {
+bool StillOn(const TweenHot& t) {
   return t.alive && !TargetGone(t);
 }
 
-// A value tween's value at eased progress `e`; ints land on whole numbers.
-double ValueAt(const TweenData& t, float e, bool done) {
-  if (done) return t.valueTo;
-  const double v = t.valueFrom + (t.valueTo - t.valueFrom) * static_cast<double>(e);
+// A value tween's value at eased progress `e` short of the end; ints land on whole numbers.
+double ValueAt(const TweenHot& t, float e) {
+  const double v = t.valueFrom + t.valueSpan * static_cast<double>(e);
   return t.integer ? std::round(v) : v;
 }
 
+// Slots are reused in no particular order, so the walk fetches hot lines this far ahead.
 constexpr size_t kPrefetchAhead = 16;
-
-void Prefetch(const TweenData& t) {
-  const char* p = reinterpret_cast<const char*>(&t);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
-}
 
 }  // namespace
 
 TweenSystem::TweenSystem(World& world) : world_(world) {}
 
+GameObject* TweenSystem::TargetOf(const TweenHot& t) {
+  return detail::ObjectSlots::Resolve(t.objectSlot, t.objectGeneration);
+}
+
 uint32_t TweenSystem::Allocate() {
   if (free_.empty()) {
-    chunks_.push_back(std::make_unique<TweenData[]>(kChunkSize));
+    hot_.push_back(std::make_unique<TweenHot[]>(kChunkSize));
+    data_.push_back(std::make_unique<TweenData[]>(kChunkSize));
     // Handed out lowest first, so early tweens sit together.
     for (uint32_t i = kChunkSize; i-- > 0;) free_.push_back(capacity_ + i);
     capacity_ += kChunkSize;
@@ -53,35 +52,38 @@ uint32_t TweenSystem::Allocate() {
 Tween TweenSystem::Create(GameObject& target, TweenKind kind, float duration) {
   assert(!target.isTemplate() && "tweening a template object");
   const uint32_t index = Allocate();
+  TweenHot& h = Hot(index);
   TweenData& t = At(index);
   const uint32_t generation = t.generation + 1;  // odd: in use
   t.generation = generation;
-  t.kind = kind;
-  t.alive = true;
-  t.target = &target;
-  t.createdAt = world_.timeExact();
-  t.duration = duration > 0.0f ? duration : 0.0f;  // NaN counts as 0
+  t.kind = h.kind = kind;
+  t.duration = h.duration = duration > 0.0f ? duration : 0.0f;  // NaN counts as 0
+  h.alive = true;
+  h.objectSlot = detail::RefAccess::SlotOf(target);
+  h.objectGeneration = detail::RefAccess::GenerationOf(target);
+  h.createdAt = world_.timeExact();
   order_.push_back(index);
   return Tween(this, index, generation);
 }
 
-TweenData* TweenSystem::Data(const Tween& handle) {
-  if (handle.system_ != this || handle.index_ >= capacity_) return nullptr;
+TweenParts TweenSystem::Find(const Tween& handle) {
+  if (handle.system_ != this || handle.index_ >= capacity_) return {};
+  TweenHot& h = Hot(handle.index_);
   TweenData& t = At(handle.index_);
-  return t.generation == handle.generation_ && t.alive ? &t : nullptr;
+  if (t.generation != handle.generation_ || !h.alive) return {};
+  return {&h, &t};
 }
 
 bool TweenSystem::IsActive(const Tween& handle) const {
   if (handle.system_ != this || handle.index_ >= capacity_) return false;
-  const TweenData& t = At(handle.index_);
-  return t.generation == handle.generation_ && StillOn(t);
+  return At(handle.index_).generation == handle.generation_ && StillOn(Hot(handle.index_));
 }
 
 int TweenSystem::KillTarget(const GameObject& target) {
   int killed = 0;
   for (uint32_t index : order_) {
-    TweenData& t = At(index);
-    if (t.alive && t.target.Object() == &target) {
+    TweenHot& t = Hot(index);
+    if (t.alive && TargetOf(t) == &target) {
       t.alive = false;
       ++killed;
     }
@@ -91,8 +93,8 @@ int TweenSystem::KillTarget(const GameObject& target) {
 
 bool TweenSystem::HasTweens(const GameObject& target) const {
   for (uint32_t index : order_) {
-    const TweenData& t = At(index);
-    if (t.target.Object() == &target && StillOn(t)) return true;
+    const TweenHot& t = Hot(index);
+    if (TargetOf(t) == &target && StillOn(t)) return true;
   }
   return false;
 }
@@ -100,7 +102,7 @@ bool TweenSystem::HasTweens(const GameObject& target) const {
 size_t TweenSystem::activeCount() const {
   size_t n = 0;
   for (uint32_t index : order_)
-    if (StillOn(At(index))) ++n;
+    if (StillOn(Hot(index))) ++n;
   return n;
 }
 
@@ -111,11 +113,28 @@ void TweenSystem::Frame(float /*dt*/) {
   const size_t count = order_.size();
   size_t keep = 0;
   for (size_t i = 0; i < count; ++i) {
-    // Slots are reused in no particular order, so fetch the step's two cache lines ahead.
-    if (i + kPrefetchAhead < count) Prefetch(At(order_[i + kPrefetchAhead]));
+    if (i + kPrefetchAhead < count) __builtin_prefetch(&Hot(order_[i + kPrefetchAhead]));
     const uint32_t index = order_[i];
-    Advance(index, now);
-    if (At(index).alive) {
+    TweenHot& t = Hot(index);
+    // Most steps are a started value tween with a small step callback and nothing else to run
+    // before its last step: that step is done here, on the hot line alone. Everything else (and
+    // the same checks in the same order) is Advance.
+    if (t.alive && t.started && t.step.call != nullptr && !t.hasUpdate && !TargetGone(t)) {
+      const double elapsed = now - t.createdAt - t.delay;
+      if (elapsed > kTimeSlack && elapsed + kTimeSlack < t.duration) {
+        const float e = EaseValue(t.ease, static_cast<float>(elapsed / t.duration));
+        t.step.call(t.step.state, ValueAt(t, e));
+        if (t.hasUpdate && StillOn(t)) At(index).onUpdate();  // set by the step callback itself
+        if (t.alive) {
+          order_[keep++] = index;
+        } else {
+          Release(index);
+        }
+        continue;
+      }
+    }
+    Advance(index, t, now);
+    if (t.alive) {
       order_[keep++] = index;
     } else {
       Release(index);
@@ -125,8 +144,7 @@ void TweenSystem::Frame(float /*dt*/) {
   order_.resize(keep);
 }
 
-void TweenSystem::Advance(uint32_t index, double now) {
-  TweenData& t = At(index);
+void TweenSystem::Advance(uint32_t index, TweenHot& t, double now) {
   if (!t.alive) return;
   if (TargetGone(t)) {
     t.alive = false;  // dies with its target, silently
@@ -136,23 +154,29 @@ void TweenSystem::Advance(uint32_t index, double now) {
   // Created this frame, or still in its delay (with slack, so that rounding in the sum of frame
   // times cannot start it a frame early at a sliver past zero).
   if (elapsed <= kTimeSlack) return;
-  GameObject& target = *t.target.Get();
+  const bool value = t.kind == TweenKind::Value;
   if (!t.started) {
     t.started = true;
-    BeginTween(t, target);
+    if (!value) BeginTween(At(index), *TargetOf(t));
   }
   const bool done = elapsed + kTimeSlack >= t.duration;
   const float e = done ? 1.0f : EaseValue(t.ease, static_cast<float>(elapsed / t.duration));
   // Each callback may kill this tween or destroy its target; the next one runs only if neither.
-  if (t.kind == TweenKind::Value) {
-    if (t.onValue) t.onValue(ValueAt(t, e, done));
-  } else {
-    ApplyTween(t, target, e, done);
+  if (!value) {
+    ApplyTween(At(index), *TargetOf(t), e, done);
+  } else if (t.step.call != nullptr) {
+    t.step.call(t.step.state, done ? At(index).valueTo : ValueAt(t, e));
+  } else if (TweenValueCallback& onValue = At(index).onValue) {
+    onValue(done ? At(index).valueTo : ValueAt(t, e));
   }
-  if (t.hasUpdate && StillOn(t)) t.onUpdate();
+  // The usual step of a value tween with a small step callback ends here, having read nothing but
+  // its hot line.
+  if (!t.hasUpdate && !done) return;
+  TweenData& data = At(index);
+  if (t.hasUpdate && StillOn(t)) data.onUpdate();
   if (!done || !StillOn(t)) return;
   t.alive = false;  // before the callback, so that it sees the tween as ended
-  if (t.onComplete) t.onComplete();
+  if (data.onComplete) data.onComplete();
 }
 
 void TweenSystem::Release(uint32_t index) {
@@ -160,6 +184,7 @@ void TweenSystem::Release(uint32_t index) {
   const uint32_t generation = t.generation + 1;  // even: free; stale handles stay stale
   t = TweenData{};
   t.generation = generation;
+  Hot(index) = TweenHot{};
   free_.push_back(index);
 }
 

@@ -2,8 +2,10 @@
 // Game code uses tween.h; this header is for the engine, tests and benchmarks.
 //
 // Tweens live in fixed chunks that never move, so a callback may start, kill or complete other
-// tweens while the system walks them. A tween that ends is only marked; its slot is reclaimed
-// when the walk next passes it, never while one of its own callbacks may be on the stack.
+// tweens while the system walks them. Each tween is split in two: the line a frame reads
+// (TweenHot) and the rest (TweenData), in parallel chunks under the same index. A tween that ends
+// is only marked; its slot is reclaimed when the walk next passes it, never while one of its own
+// callbacks may be on the stack.
 #pragma once
 
 #include <cstdint>
@@ -31,39 +33,56 @@ enum class TweenKind : uint8_t {
   Value,
 };
 
-// One tween. Start values (a) and end values (b) are resolved at the first step. Laid out for the
-// walk: a step of a value tween reads the first cache line and its step callback in the second;
-// transform kinds and the other callbacks come after.
-struct alignas(64) TweenData {
-  uint32_t generation = 0;  // odd while the slot is in use
+// The part of a tween that every frame reads: one cache line, so that stepping a value tween
+// whose step callback is small touches nothing else of it. Kept in chunks parallel to TweenData.
+struct alignas(64) TweenHot {
+  double createdAt = 0.0;         // game time [s]
+  float delay = 0.0f;             // [s]
+  float duration = 0.0f;          // [s]
+  double valueFrom = 0.0;         // value tweens
+  double valueSpan = 0.0;         // valueTo - valueFrom
+  uint32_t objectSlot = 0;        // the target, checked as a Ref<GameObject> checks it: slot and
+  uint32_t objectGeneration = 0;  // generation in the object slot table
   TweenKind kind = TweenKind::Move;
   Ease ease = Ease::OutQuad;
-  bool alive = false;    // not yet completed or killed
-  bool started = false;  // start values resolved
+  bool alive = false;      // not yet completed or killed
+  bool started = false;    // start values resolved
+  bool integer = false;    // an Int tween
+  bool hasUpdate = false;  // onUpdate is set (checked without touching it)
+  TweenSmallStep step;     // a value tween's step callback, when it fits here
+};
+static_assert(sizeof(TweenHot) == 64, "a tween's per-frame data is one cache line");
+
+// The rest of a tween: what its first step, a transform step, a handle or a callback other than
+// a small step reads. Start values (a) and end values (b) are resolved at the first step.
+struct TweenData {
+  uint32_t generation = 0;           // odd while the slot is in use
+  TweenKind kind = TweenKind::Move;  // the same as the hot line's, fixed at creation
   bool relative = false;
   bool hasFrom = false;
   bool snap = false;
   bool fadeOut = false;
   bool beyond360 = false;
-  bool integer = false;
-  bool hasUpdate = false;  // onUpdate is set (checked without touching it)
-  Ref<GameObject> target;
-  double createdAt = 0.0;  // game time [s]
-  float delay = 0.0f;      // [s]
-  float duration = 0.0f;   // [s]
-  double valueFrom = 0.0;
+  float duration = 0.0f;  // the same as the hot line's, fixed at creation [s]
   double valueTo = 0.0;
-  TweenValueCallback onValue;
-  glm::vec3 to{0.0f};       // the end value as given (or the punch)
-  glm::vec3 from{0.0f};     // SetFrom's value, when hasFrom
-  glm::vec4 a{0.0f};        // resolved start: position, scale, Euler angles or a quaternion
-  glm::vec4 b{0.0f};        // resolved end, same kind
-  float power = 0.0f;       // jump height [m], punch elasticity, shake strength [m]
-  float randomness = 0.0f;  // shake [deg]
-  int count = 0;            // jumps, or vibrato
-  uint32_t seed = 0;        // shake directions
+  TweenValueCallback onValue;  // a value tween's step callback, when it is not the small one
+  glm::vec3 to{0.0f};          // the end value as given (or the punch)
+  glm::vec3 from{0.0f};        // SetFrom's value, when hasFrom
+  glm::vec4 a{0.0f};           // resolved start: position, scale, Euler angles or a quaternion
+  glm::vec4 b{0.0f};           // resolved end, same kind
+  float power = 0.0f;          // jump height [m], punch elasticity, shake strength [m]
+  float randomness = 0.0f;     // shake [deg]
+  int count = 0;               // jumps, or vibrato
+  uint32_t seed = 0;           // shake directions
   TweenCallback onUpdate;
   TweenCallback onComplete;
+};
+
+// A live tween's two parts; both null for a stale handle.
+struct TweenParts {
+  TweenHot* hot = nullptr;
+  TweenData* data = nullptr;
+  explicit operator bool() const { return hot != nullptr; }
 };
 
 class TweenSystem final : public WorldSystem {
@@ -74,10 +93,12 @@ class TweenSystem final : public WorldSystem {
 
   explicit TweenSystem(World& world);
 
-  // A new tween of `kind` on `target`; fill in the rest through Data().
+  // A new tween of `kind` on `target`; fill in the rest through Find().
   Tween Create(GameObject& target, TweenKind kind, float duration);
-  // The tween behind a live handle, or nullptr.
-  TweenData* Data(const Tween& handle);
+  // The tween behind a live handle (not completed, not killed), or nulls.
+  TweenParts Find(const Tween& handle);
+  // The tween's target, or nullptr once its object is gone (like Ref::Get).
+  static GameObject* TargetOf(const TweenHot& t);
   bool IsActive(const Tween& handle) const;
   int KillTarget(const GameObject& target);
   bool HasTweens(const GameObject& target) const;
@@ -92,16 +113,21 @@ class TweenSystem final : public WorldSystem {
   static constexpr uint32_t kChunkBits = 8;
   static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
-  TweenData& At(uint32_t index) { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+  TweenHot& Hot(uint32_t index) { return hot_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+  const TweenHot& Hot(uint32_t index) const {
+    return hot_[index >> kChunkBits][index & (kChunkSize - 1)];
+  }
+  TweenData& At(uint32_t index) { return data_[index >> kChunkBits][index & (kChunkSize - 1)]; }
   const TweenData& At(uint32_t index) const {
-    return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    return data_[index >> kChunkBits][index & (kChunkSize - 1)];
   }
   uint32_t Allocate();
-  void Advance(uint32_t index, double now);
+  void Advance(uint32_t index, TweenHot& t, double now);
   void Release(uint32_t index);
 
   World& world_;
-  std::vector<std::unique_ptr<TweenData[]>> chunks_;
+  std::vector<std::unique_ptr<TweenHot[]>> hot_;
+  std::vector<std::unique_ptr<TweenData[]>> data_;
   uint32_t capacity_ = 0;
   std::vector<uint32_t> free_;
   std::vector<uint32_t> order_;  // live and recently ended tweens, in creation order
