@@ -73,10 +73,9 @@ TweenSystem& SystemOf(GameObject& target) {
 }
 
 Tween Make(GameObject& target, TweenKind kind, const glm::vec3& to, float duration) {
-  TweenSystem& system = SystemOf(target);
-  Tween tween = system.Create(target, kind, duration);
-  system.Find(tween).data->to = to;
-  return tween;
+  TweenSystem::Created tween = SystemOf(target).Create(target, kind, duration);
+  tween.data.to = to;
+  return tween.handle;
 }
 
 Tween MakeJump(GameObject& target, TweenKind kind, const glm::vec3& to, float power, int numJumps,
@@ -153,16 +152,14 @@ Tween Tweens::ShakePosition(GameObject& target, float duration, float strength, 
 
 Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
                     TweenSmallStep small, TweenValueCallback onStep) {
-  TweenSystem& system = SystemOf(target);
-  Tween tween = system.Create(target, TweenKind::Value, duration);
-  const TweenParts t = system.Find(tween);
-  t.hot->valueFrom = from;
-  t.hot->valueSpan = to - from;
-  t.hot->integer = integer;
-  t.hot->step = small;
-  t.data->valueTo = to;
-  t.data->onValue = std::move(onStep);
-  return tween;
+  TweenSystem::Created t = SystemOf(target).Create(target, TweenKind::Value, duration);
+  t.hot.valueFrom = from;
+  t.hot.valueSpan = to - from;
+  t.hot.integer = integer;
+  t.hot.step = small;
+  t.data.valueTo = to;
+  t.data.onValue = std::move(onStep);
+  return t.handle;
 }
 
 int Tweens::Kill(GameObject& target) {

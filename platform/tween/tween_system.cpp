@@ -25,9 +25,6 @@ double ValueAt(const TweenHot& t, float e) {
   return t.integer ? std::round(v) : v;
 }
 
-// Slots are reused in no particular order, so the walk fetches hot lines this far ahead.
-constexpr size_t kPrefetchAhead = 16;
-
 }  // namespace
 
 TweenSystem::TweenSystem(World& world) : world_(world) {}
@@ -38,8 +35,8 @@ GameObject* TweenSystem::TargetOf(const TweenHot& t) {
 
 uint32_t TweenSystem::Allocate() {
   if (free_.empty()) {
-    hot_.push_back(std::make_unique<TweenHot[]>(kChunkSize));
     data_.push_back(std::make_unique<TweenData[]>(kChunkSize));
+    where_.resize(capacity_ + kChunkSize, 0);
     // Handed out lowest first, so early tweens sit together.
     for (uint32_t i = kChunkSize; i-- > 0;) free_.push_back(capacity_ + i);
     capacity_ += kChunkSize;
@@ -49,10 +46,15 @@ uint32_t TweenSystem::Allocate() {
   return index;
 }
 
-Tween TweenSystem::Create(GameObject& target, TweenKind kind, float duration) {
+TweenSystem::Created TweenSystem::Create(GameObject& target, TweenKind kind, float duration) {
   assert(!target.isTemplate() && "tweening a template object");
   const uint32_t index = Allocate();
-  TweenHot& h = Hot(index);
+  if (lineCount_ == lines_.size() * kChunkSize)
+    lines_.push_back(std::make_unique<TweenHot[]>(kChunkSize));
+  where_[index] = static_cast<uint32_t>(lineCount_);
+  TweenHot& h = Line(lineCount_++);
+  h = TweenHot{};
+  h.id = index;
   TweenData& t = At(index);
   const uint32_t generation = t.generation + 1;  // odd: in use
   t.generation = generation;
@@ -62,27 +64,18 @@ Tween TweenSystem::Create(GameObject& target, TweenKind kind, float duration) {
   h.objectSlot = detail::RefAccess::SlotOf(target);
   h.objectGeneration = detail::RefAccess::GenerationOf(target);
   h.createdAt = world_.timeExact();
-  order_.push_back(index);
-  return Tween(this, index, generation);
-}
-
-TweenParts TweenSystem::Find(const Tween& handle) {
-  if (handle.system_ != this || handle.index_ >= capacity_) return {};
-  TweenHot& h = Hot(handle.index_);
-  TweenData& t = At(handle.index_);
-  if (t.generation != handle.generation_ || !h.alive) return {};
-  return {&h, &t};
+  return {Tween(this, index, generation), h, t};
 }
 
 bool TweenSystem::IsActive(const Tween& handle) const {
   if (handle.system_ != this || handle.index_ >= capacity_) return false;
-  return At(handle.index_).generation == handle.generation_ && StillOn(Hot(handle.index_));
+  return At(handle.index_).generation == handle.generation_ && StillOn(Line(where_[handle.index_]));
 }
 
 int TweenSystem::KillTarget(const GameObject& target) {
   int killed = 0;
-  for (uint32_t index : order_) {
-    TweenHot& t = Hot(index);
+  for (size_t i = 0; i < lineCount_; ++i) {
+    TweenHot& t = Line(i);
     if (t.alive && TargetOf(t) == &target) {
       t.alive = false;
       ++killed;
@@ -92,59 +85,48 @@ int TweenSystem::KillTarget(const GameObject& target) {
 }
 
 bool TweenSystem::HasTweens(const GameObject& target) const {
-  for (uint32_t index : order_) {
-    const TweenHot& t = Hot(index);
-    if (TargetOf(t) == &target && StillOn(t)) return true;
+  for (size_t i = 0; i < lineCount_; ++i) {
+    const TweenHot& t = Line(i);
+    if (t.alive && TargetOf(t) == &target && StillOn(t)) return true;
   }
   return false;
 }
 
 size_t TweenSystem::activeCount() const {
   size_t n = 0;
-  for (uint32_t index : order_)
-    if (StillOn(Hot(index))) ++n;
+  for (size_t i = 0; i < lineCount_; ++i)
+    if (StillOn(Line(i))) ++n;
   return n;
 }
 
 void TweenSystem::Frame(float /*dt*/) {
   const double now = world_.timeExact();
-  // Tweens created by callbacks during the walk join the order behind it and wait for the next
-  // frame, like any tween created during a frame. Ended tweens are dropped as the walk passes.
-  const size_t count = order_.size();
-  size_t keep = 0;
+  // Tweens created by callbacks during the walk get lines behind it and wait for the next
+  // frame, like any tween created during a frame. Ended tweens are released as the walk passes.
+  const size_t count = lineCount_;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kPrefetchAhead < count) __builtin_prefetch(&Hot(order_[i + kPrefetchAhead]));
-    const uint32_t index = order_[i];
-    TweenHot& t = Hot(index);
+    TweenHot& t = Line(i);
+    if (t.id == TweenHot::kNoTween) continue;
     // Most steps are a started value tween with a small step callback and nothing else to run
-    // before its last step: that step is done here, on the hot line alone. Everything else (and
+    // before its last step: that step is done here, on its line alone. Everything else (with
     // the same checks in the same order) is Advance.
     if (t.alive && t.started && t.step.call != nullptr && !t.hasUpdate && !TargetGone(t)) {
       const double elapsed = now - t.createdAt - t.delay;
       if (elapsed > kTimeSlack && elapsed + kTimeSlack < t.duration) {
         const float e = EaseValue(t.ease, static_cast<float>(elapsed / t.duration));
         t.step.call(t.step.state, ValueAt(t, e));
-        if (t.hasUpdate && StillOn(t)) At(index).onUpdate();  // set by the step callback itself
-        if (t.alive) {
-          order_[keep++] = index;
-        } else {
-          Release(index);
-        }
+        if (t.hasUpdate && StillOn(t)) At(t.id).onUpdate();  // set by the step callback itself
+        if (!t.alive) Release(t);
         continue;
       }
     }
-    Advance(index, t, now);
-    if (t.alive) {
-      order_[keep++] = index;
-    } else {
-      Release(index);
-    }
+    Advance(t, now);
+    if (!t.alive) Release(t);
   }
-  for (size_t i = count; i < order_.size(); ++i) order_[keep++] = order_[i];
-  order_.resize(keep);
+  if (emptyLines_ * 4 > lineCount_) Compact();
 }
 
-void TweenSystem::Advance(uint32_t index, TweenHot& t, double now) {
+void TweenSystem::Advance(TweenHot& t, double now) {
   if (!t.alive) return;
   if (TargetGone(t)) {
     t.alive = false;  // dies with its target, silently
@@ -157,35 +139,48 @@ void TweenSystem::Advance(uint32_t index, TweenHot& t, double now) {
   const bool value = t.kind == TweenKind::Value;
   if (!t.started) {
     t.started = true;
-    if (!value) BeginTween(At(index), *TargetOf(t));
+    if (!value) BeginTween(At(t.id), *TargetOf(t));
   }
   const bool done = elapsed + kTimeSlack >= t.duration;
   const float e = done ? 1.0f : EaseValue(t.ease, static_cast<float>(elapsed / t.duration));
   // Each callback may kill this tween or destroy its target; the next one runs only if neither.
+  TweenData& data = At(t.id);
   if (!value) {
-    ApplyTween(At(index), *TargetOf(t), e, done);
+    ApplyTween(data, *TargetOf(t), e, done);
   } else if (t.step.call != nullptr) {
-    t.step.call(t.step.state, done ? At(index).valueTo : ValueAt(t, e));
-  } else if (TweenValueCallback& onValue = At(index).onValue) {
-    onValue(done ? At(index).valueTo : ValueAt(t, e));
+    t.step.call(t.step.state, done ? data.valueTo : ValueAt(t, e));
+  } else if (data.onValue) {
+    data.onValue(done ? data.valueTo : ValueAt(t, e));
   }
-  // The usual step of a value tween with a small step callback ends here, having read nothing but
-  // its hot line.
-  if (!t.hasUpdate && !done) return;
-  TweenData& data = At(index);
   if (t.hasUpdate && StillOn(t)) data.onUpdate();
   if (!done || !StillOn(t)) return;
   t.alive = false;  // before the callback, so that it sees the tween as ended
   if (data.onComplete) data.onComplete();
 }
 
-void TweenSystem::Release(uint32_t index) {
-  TweenData& t = At(index);
+void TweenSystem::Release(TweenHot& line) {
+  TweenData& t = At(line.id);
   const uint32_t generation = t.generation + 1;  // even: free; stale handles stay stale
   t = TweenData{};
   t.generation = generation;
-  Hot(index) = TweenHot{};
-  free_.push_back(index);
+  free_.push_back(line.id);
+  line = TweenHot{};  // empty
+  ++emptyLines_;
+}
+
+void TweenSystem::Compact() {
+  size_t keep = 0;
+  for (size_t i = 0; i < lineCount_; ++i) {
+    const TweenHot& t = Line(i);
+    if (t.id == TweenHot::kNoTween) continue;
+    if (keep != i) {
+      Line(keep) = t;
+      where_[t.id] = static_cast<uint32_t>(keep);
+    }
+    ++keep;
+  }
+  lineCount_ = keep;
+  emptyLines_ = 0;
 }
 
 }  // namespace cb

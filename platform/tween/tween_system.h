@@ -3,9 +3,9 @@
 //
 // Tweens live in fixed chunks that never move, so a callback may start, kill or complete other
 // tweens while the system walks them. Each tween is split in two: the line a frame reads
-// (TweenHot) and the rest (TweenData), in parallel chunks under the same index. A tween that ends
-// is only marked; its slot is reclaimed when the walk next passes it, never while one of its own
-// callbacks may be on the stack.
+// (TweenHot), kept in creation order, and the rest (TweenData), kept under the handle's index. A
+// tween that ends is only marked; its slot is reclaimed when the walk next passes it, never while
+// one of its own callbacks may be on the stack.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,8 @@ enum class TweenKind : uint8_t {
 };
 
 // The part of a tween that every frame reads: one cache line, so that stepping a value tween
-// whose step callback is small touches nothing else of it. Kept in chunks parallel to TweenData.
+// whose step callback is small touches nothing else of it. The lines lie in creation order, so
+// a frame reads them front to back.
 struct alignas(64) TweenHot {
   double createdAt = 0.0;         // game time [s]
   float delay = 0.0f;             // [s]
@@ -45,11 +46,14 @@ struct alignas(64) TweenHot {
   uint32_t objectGeneration = 0;  // generation in the object slot table
   TweenKind kind = TweenKind::Move;
   Ease ease = Ease::OutQuad;
-  bool alive = false;      // not yet completed or killed
-  bool started = false;    // start values resolved
-  bool integer = false;    // an Int tween
-  bool hasUpdate = false;  // onUpdate is set (checked without touching it)
-  TweenSmallStep step;     // a value tween's step callback, when it fits here
+  bool alive : 1 = false;      // not yet completed or killed
+  bool started : 1 = false;    // start values resolved
+  bool integer : 1 = false;    // an Int tween
+  bool hasUpdate : 1 = false;  // onUpdate is set (checked without touching it)
+  uint32_t id = kNoTween;      // its TweenData and handle index; kNoTween: an empty line
+  TweenSmallStep step;         // a value tween's step callback, when it fits here
+
+  static constexpr uint32_t kNoTween = 0xFFFFFFFFu;
 };
 static_assert(sizeof(TweenHot) == 64, "a tween's per-frame data is one cache line");
 
@@ -93,10 +97,21 @@ class TweenSystem final : public WorldSystem {
 
   explicit TweenSystem(World& world);
 
-  // A new tween of `kind` on `target`; fill in the rest through Find().
-  Tween Create(GameObject& target, TweenKind kind, float duration);
+  // A new tween of `kind` on `target`, with its parts to fill in.
+  struct Created {
+    Tween handle;
+    TweenHot& hot;
+    TweenData& data;
+  };
+  Created Create(GameObject& target, TweenKind kind, float duration);
   // The tween behind a live handle (not completed, not killed), or nulls.
-  TweenParts Find(const Tween& handle);
+  TweenParts Find(const Tween& handle) {
+    if (handle.system_ != this || handle.index_ >= capacity_) return {};
+    TweenData& t = At(handle.index_);
+    if (t.generation != handle.generation_) return {};
+    TweenHot& h = Line(where_[handle.index_]);
+    return h.alive ? TweenParts{&h, &t} : TweenParts{};
+  }
   // The tween's target, or nullptr once its object is gone (like Ref::Get).
   static GameObject* TargetOf(const TweenHot& t);
   bool IsActive(const Tween& handle) const;
@@ -113,24 +128,30 @@ class TweenSystem final : public WorldSystem {
   static constexpr uint32_t kChunkBits = 8;
   static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
-  TweenHot& Hot(uint32_t index) { return hot_[index >> kChunkBits][index & (kChunkSize - 1)]; }
-  const TweenHot& Hot(uint32_t index) const {
-    return hot_[index >> kChunkBits][index & (kChunkSize - 1)];
-  }
+  TweenHot& Line(size_t at) { return lines_[at >> kChunkBits][at & (kChunkSize - 1)]; }
+  const TweenHot& Line(size_t at) const { return lines_[at >> kChunkBits][at & (kChunkSize - 1)]; }
   TweenData& At(uint32_t index) { return data_[index >> kChunkBits][index & (kChunkSize - 1)]; }
   const TweenData& At(uint32_t index) const {
     return data_[index >> kChunkBits][index & (kChunkSize - 1)];
   }
   uint32_t Allocate();
-  void Advance(uint32_t index, TweenHot& t, double now);
-  void Release(uint32_t index);
+  void Advance(TweenHot& t, double now);
+  // Frees an ended tween's TweenData and empties its line.
+  void Release(TweenHot& t);
+  // Closes up the empty lines, keeping the order.
+  void Compact();
 
   World& world_;
-  std::vector<std::unique_ptr<TweenHot[]>> hot_;
+  // The lines: live and recently ended tweens in creation order, with empty lines where ended
+  // ones were released, closed up once they are a quarter of them.
+  std::vector<std::unique_ptr<TweenHot[]>> lines_;
+  size_t lineCount_ = 0;  // lines in use, empty ones included
+  size_t emptyLines_ = 0;
+  // The rest of each tween, by handle index, and where its line is.
   std::vector<std::unique_ptr<TweenData[]>> data_;
+  std::vector<uint32_t> where_;
   uint32_t capacity_ = 0;
   std::vector<uint32_t> free_;
-  std::vector<uint32_t> order_;  // live and recently ended tweens, in creation order
 };
 
 // Kind by kind: reading start values and writing a step (tween_kinds.cpp).
