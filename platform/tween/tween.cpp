@@ -154,10 +154,9 @@ Tween Tweens::Value(GameObject& target, double from, double to, float duration, 
                     TweenSmallStep small, TweenValueCallback onStep) {
   TweenSystem::Created t = SystemOf(target).Create(target, TweenKind::Value, duration);
   t.hot.valueFrom = from;
-  t.hot.valueSpan = to - from;
+  t.hot.valueTo = to;
   t.hot.integer = integer;
   t.hot.step = small;
-  t.data.valueTo = to;
   t.data.onValue = std::move(onStep);
   return t.handle;
 }

@@ -21,7 +21,7 @@ bool StillOn(const TweenHot& t) {
 
 // A value tween's value at eased progress `e` short of the end; ints land on whole numbers.
 double ValueAt(const TweenHot& t, float e) {
-  const double v = t.valueFrom + t.valueSpan * static_cast<double>(e);
+  const double v = t.valueFrom + (t.valueTo - t.valueFrom) * static_cast<double>(e);
   return t.integer ? std::round(v) : v;
 }
 
@@ -148,9 +148,9 @@ void TweenSystem::Advance(TweenHot& t, double now) {
   if (!value) {
     ApplyTween(data, *TargetOf(t), e, done);
   } else if (t.step.call != nullptr) {
-    t.step.call(t.step.state, done ? data.valueTo : ValueAt(t, e));
+    t.step.call(t.step.state, done ? t.valueTo : ValueAt(t, e));
   } else if (data.onValue) {
-    data.onValue(done ? data.valueTo : ValueAt(t, e));
+    data.onValue(done ? t.valueTo : ValueAt(t, e));
   }
   if (t.hasUpdate && StillOn(t)) data.onUpdate();
   if (!done || !StillOn(t)) return;
@@ -161,8 +161,12 @@ void TweenSystem::Advance(TweenHot& t, double now) {
 void TweenSystem::Release(TweenHot& line) {
   TweenData& t = At(line.id);
   const uint32_t generation = t.generation + 1;  // even: free; stale handles stay stale
-  t = TweenData{};
+  // Only what may be set is reset, so that a value tween's release touches two lines of it.
+  static_cast<TweenParams&>(t) = TweenParams{};
   t.generation = generation;
+  t.onComplete.Reset();
+  if (line.hasUpdate) t.onUpdate.Reset();
+  if (line.kind == TweenKind::Value && line.step.call == nullptr) t.onValue.Reset();
   free_.push_back(line.id);
   line = TweenHot{};  // empty
   ++emptyLines_;

@@ -37,11 +37,11 @@ enum class TweenKind : uint8_t {
 // whose step callback is small touches nothing else of it. The lines lie in creation order, so
 // a frame reads them front to back.
 struct alignas(64) TweenHot {
-  double createdAt = 0.0;         // game time [s]
-  float delay = 0.0f;             // [s]
-  float duration = 0.0f;          // [s]
-  double valueFrom = 0.0;         // value tweens
-  double valueSpan = 0.0;         // valueTo - valueFrom
+  double createdAt = 0.0;  // game time [s]
+  float delay = 0.0f;      // [s]
+  float duration = 0.0f;   // [s]
+  double valueFrom = 0.0;  // value tweens
+  double valueTo = 0.0;
   uint32_t objectSlot = 0;        // the target, checked as a Ref<GameObject> checks it: slot and
   uint32_t objectGeneration = 0;  // generation in the object slot table
   TweenKind kind = TweenKind::Move;
@@ -57,9 +57,8 @@ struct alignas(64) TweenHot {
 };
 static_assert(sizeof(TweenHot) == 64, "a tween's per-frame data is one cache line");
 
-// The rest of a tween: what its first step, a transform step, a handle or a callback other than
-// a small step reads. Start values (a) and end values (b) are resolved at the first step.
-struct TweenData {
+// The plain part of the rest of a tween: one cache line, reset as a whole when it is released.
+struct TweenParams {
   uint32_t generation = 0;           // odd while the slot is in use
   TweenKind kind = TweenKind::Move;  // the same as the hot line's, fixed at creation
   bool relative = false;
@@ -67,19 +66,26 @@ struct TweenData {
   bool snap = false;
   bool fadeOut = false;
   bool beyond360 = false;
-  float duration = 0.0f;  // the same as the hot line's, fixed at creation [s]
-  double valueTo = 0.0;
+  float duration = 0.0f;    // the same as the hot line's, fixed at creation [s]
+  glm::vec3 to{0.0f};       // the end value as given (or the punch)
+  glm::vec3 from{0.0f};     // SetFrom's value, when hasFrom
+  float power = 0.0f;       // jump height [m], punch elasticity, shake strength [m]
+  float randomness = 0.0f;  // shake [deg]
+  int count = 0;            // jumps, or vibrato
+  uint32_t seed = 0;        // shake directions
+};
+static_assert(sizeof(TweenParams) <= 64, "the plain part of a tween is one cache line");
+
+// The rest of a tween: what its first step, a transform step, a handle or a callback other than
+// a small step reads. A value tween's completion touches its first two lines only.
+struct alignas(64) TweenData : TweenParams {
+  alignas(64) TweenCallback onComplete;
+  // Resolved start (a) and end (b) of a transform kind: position, scale, Euler angles or a
+  // quaternion, written at the first step before any step reads them.
+  glm::vec4 a{0.0f};
+  glm::vec4 b{0.0f};
+  TweenCallback onUpdate;      // set when the hot line's hasUpdate is
   TweenValueCallback onValue;  // a value tween's step callback, when it is not the small one
-  glm::vec3 to{0.0f};          // the end value as given (or the punch)
-  glm::vec3 from{0.0f};        // SetFrom's value, when hasFrom
-  glm::vec4 a{0.0f};           // resolved start: position, scale, Euler angles or a quaternion
-  glm::vec4 b{0.0f};           // resolved end, same kind
-  float power = 0.0f;          // jump height [m], punch elasticity, shake strength [m]
-  float randomness = 0.0f;     // shake [deg]
-  int count = 0;               // jumps, or vibrato
-  uint32_t seed = 0;           // shake directions
-  TweenCallback onUpdate;
-  TweenCallback onComplete;
 };
 
 // A live tween's two parts; both null for a stale handle.
