@@ -157,6 +157,7 @@ Tween Tweens::Value(GameObject& target, double from, double to, float duration, 
   t.hot.valueTo = to;
   t.hot.integer = integer;
   t.hot.step = small;
+  t.hot.small = small.call != nullptr;
   t.data.onValue = std::move(onStep);
   return t.handle;
 }

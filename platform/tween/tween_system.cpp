@@ -106,11 +106,10 @@ void TweenSystem::Frame(float /*dt*/) {
   const size_t count = lineCount_;
   for (size_t i = 0; i < count; ++i) {
     TweenHot& t = Line(i);
-    if (t.id == TweenHot::kNoTween) continue;
     // Most steps are a started value tween with a small step callback and nothing else to run
     // before its last step: that step is done here, on its line alone. Everything else (with
     // the same checks in the same order) is Advance.
-    if (t.alive && t.started && t.step.call != nullptr && !t.hasUpdate && !TargetGone(t)) {
+    if (t.alive && t.started && t.small && !t.hasUpdate && !TargetGone(t)) {
       const double elapsed = now - t.createdAt - t.delay;
       if (elapsed > kTimeSlack && elapsed + kTimeSlack < t.duration) {
         const float e = EaseValue(t.ease, static_cast<float>(elapsed / t.duration));
@@ -120,6 +119,7 @@ void TweenSystem::Frame(float /*dt*/) {
         continue;
       }
     }
+    if (t.id == TweenHot::kNoTween) continue;
     Advance(t, now);
     if (!t.alive) Release(t);
   }
@@ -147,7 +147,7 @@ void TweenSystem::Advance(TweenHot& t, double now) {
   TweenData& data = At(t.id);
   if (!value) {
     ApplyTween(data, *TargetOf(t), e, done);
-  } else if (t.step.call != nullptr) {
+  } else if (t.small) {
     t.step.call(t.step.state, done ? t.valueTo : ValueAt(t, e));
   } else if (data.onValue) {
     data.onValue(done ? t.valueTo : ValueAt(t, e));
@@ -166,7 +166,7 @@ void TweenSystem::Release(TweenHot& line) {
   t.generation = generation;
   t.onComplete.Reset();
   if (line.hasUpdate) t.onUpdate.Reset();
-  if (line.kind == TweenKind::Value && line.step.call == nullptr) t.onValue.Reset();
+  if (line.kind == TweenKind::Value && !line.small) t.onValue.Reset();
   free_.push_back(line.id);
   line = TweenHot{};  // empty
   ++emptyLines_;

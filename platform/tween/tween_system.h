@@ -50,6 +50,7 @@ struct alignas(64) TweenHot {
   bool started : 1 = false;    // start values resolved
   bool integer : 1 = false;    // an Int tween
   bool hasUpdate : 1 = false;  // onUpdate is set (checked without touching it)
+  bool small : 1 = false;      // step holds the step callback
   uint32_t id = kNoTween;      // its TweenData and handle index; kNoTween: an empty line
   TweenSmallStep step;         // a value tween's step callback, when it fits here
 
