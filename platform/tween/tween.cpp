@@ -150,14 +150,30 @@ Tween Tweens::ShakePosition(GameObject& target, float duration, float strength, 
   return tween;
 }
 
-Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
-                    TweenSmallStep small, TweenValueCallback onStep) {
+namespace {
+
+TweenSystem::Created MakeValue(GameObject& target, double from, double to, float duration,
+                               bool integer) {
   TweenSystem::Created t = SystemOf(target).Create(target, TweenKind::Value, duration);
   t.hot.valueFrom = from;
   t.hot.valueTo = to;
   t.hot.integer = integer;
-  t.hot.step = small;
-  t.hot.small = small.call != nullptr;
+  return t;
+}
+
+}  // namespace
+
+Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
+                    const TweenSmallStep& onStep) {
+  TweenSystem::Created t = MakeValue(target, from, to, duration, integer);
+  t.hot.step = onStep;
+  t.hot.small = onStep.call != nullptr;
+  return t.handle;
+}
+
+Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
+                    TweenValueCallback onStep) {
+  TweenSystem::Created t = MakeValue(target, from, to, duration, integer);
   t.data.onValue = std::move(onStep);
   return t.handle;
 }

@@ -154,14 +154,15 @@ struct Tweens {
   static Tween ValueOf(GameObject& target, double from, double to, float duration, bool integer,
                        F onStep) {
     if constexpr (TweenSmallStep::kFits<F>) {
-      return Value(target, from, to, duration, integer, TweenSmallStep::Of(std::move(onStep)),
-                   nullptr);
+      return Value(target, from, to, duration, integer, TweenSmallStep::Of(std::move(onStep)));
     } else {
-      return Value(target, from, to, duration, integer, TweenSmallStep{}, std::move(onStep));
+      return Value(target, from, to, duration, integer, TweenValueCallback(std::move(onStep)));
     }
   }
   static Tween Value(GameObject& target, double from, double to, float duration, bool integer,
-                     TweenSmallStep small, TweenValueCallback onStep);
+                     const TweenSmallStep& onStep);
+  static Tween Value(GameObject& target, double from, double to, float duration, bool integer,
+                     TweenValueCallback onStep);
 };
 
 }  // namespace cb

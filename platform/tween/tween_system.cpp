@@ -103,9 +103,15 @@ void TweenSystem::Frame(float /*dt*/) {
   const double now = world_.timeExact();
   // Tweens created by callbacks during the walk get lines behind it and wait for the next
   // frame, like any tween created during a frame. Ended tweens are released as the walk passes.
+  // Once empty lines are a quarter of all, the walk also closes them up: each line moves down
+  // right after its step, while it is at hand.
   const size_t count = lineCount_;
+  const bool closeUp = emptyLines_ * 4 > count;
+  size_t keep = 0;
+  TweenHot* chunk = nullptr;  // chunks never move, even when a callback adds one
   for (size_t i = 0; i < count; ++i) {
-    TweenHot& t = Line(i);
+    if ((i & (kChunkSize - 1)) == 0) chunk = lines_[i >> kChunkBits].get();
+    TweenHot& t = chunk[i & (kChunkSize - 1)];
     // Most steps are a started value tween with a small step callback and nothing else to run
     // before its last step: that step is done here, on its line alone. Everything else (with
     // the same checks in the same order) is Advance.
@@ -116,14 +122,20 @@ void TweenSystem::Frame(float /*dt*/) {
         t.step.call(t.step.state, ValueAt(t, e));
         if (t.hasUpdate && StillOn(t)) At(t.id).onUpdate();  // set by the step callback itself
         if (!t.alive) Release(t);
+        if (closeUp) MoveDown(i, keep);
         continue;
       }
     }
-    if (t.id == TweenHot::kNoTween) continue;
-    Advance(t, now);
-    if (!t.alive) Release(t);
+    if (t.id != TweenHot::kNoTween) {
+      Advance(t, now);
+      if (!t.alive) Release(t);
+    }
+    if (closeUp) MoveDown(i, keep);
   }
-  if (emptyLines_ * 4 > lineCount_) Compact();
+  if (!closeUp) return;
+  for (size_t i = count; i < lineCount_; ++i) MoveDown(i, keep);  // created during the walk
+  lineCount_ = keep;
+  emptyLines_ = 0;
 }
 
 void TweenSystem::Advance(TweenHot& t, double now) {
@@ -172,19 +184,15 @@ void TweenSystem::Release(TweenHot& line) {
   ++emptyLines_;
 }
 
-void TweenSystem::Compact() {
-  size_t keep = 0;
-  for (size_t i = 0; i < lineCount_; ++i) {
-    const TweenHot& t = Line(i);
-    if (t.id == TweenHot::kNoTween) continue;
-    if (keep != i) {
-      Line(keep) = t;
-      where_[t.id] = static_cast<uint32_t>(keep);
-    }
-    ++keep;
+void TweenSystem::MoveDown(size_t from, size_t& to) {
+  TweenHot& t = Line(from);
+  if (t.id == TweenHot::kNoTween) return;
+  if (from != to) {
+    Line(to) = t;
+    where_[t.id] = static_cast<uint32_t>(to);
+    t = TweenHot{};  // empty, so that a scan of the lines during the walk sees it once
   }
-  lineCount_ = keep;
-  emptyLines_ = 0;
+  ++to;
 }
 
 }  // namespace cb

@@ -145,12 +145,12 @@ class TweenSystem final : public WorldSystem {
   void Advance(TweenHot& t, double now);
   // Frees an ended tween's TweenData and empties its line.
   void Release(TweenHot& t);
-  // Closes up the empty lines, keeping the order.
-  void Compact();
+  // Moves a line that is not empty to `to` (at or below it) and counts it there.
+  void MoveDown(size_t from, size_t& to);
 
   World& world_;
   // The lines: live and recently ended tweens in creation order, with empty lines where ended
-  // ones were released, closed up once they are a quarter of them.
+  // ones were released, closed up by the walk once they are a quarter of them.
   std::vector<std::unique_ptr<TweenHot[]>> lines_;
   size_t lineCount_ = 0;  // lines in use, empty ones included
   size_t emptyLines_ = 0;
