@@ -1,7 +1,7 @@
 # The browser build (the `web` preset, Emscripten): the third-party libraries as the browser needs
 # them, in place of the find_package calls of the native build.
 #
-# - glm, fmt (header-only) and nlohmann come from the system's include folder, but through a
+# - glm, fmt (header-only), nlohmann and CLI11 come from the system's include folder, but through a
 #   folder of their own: the whole of /usr/include would mix the host's C library into the build.
 # - yaml-cpp and SQLite are compiled from their Debian source packages, which scripts/build-web
 #   unpacks into CB_WEB_SOURCES (SQLite's single-file form is generated there too).
@@ -12,7 +12,7 @@ set(CB_WEB_SOURCES "${CMAKE_SOURCE_DIR}/build/web-sources" CACHE PATH
 
 set(cb_web_headers "${CMAKE_BINARY_DIR}/system-headers")
 file(MAKE_DIRECTORY "${cb_web_headers}")
-foreach(dir glm fmt nlohmann)
+foreach(dir glm fmt nlohmann CLI)
   if(NOT EXISTS "${cb_web_headers}/${dir}")
     file(CREATE_LINK "/usr/include/${dir}" "${cb_web_headers}/${dir}" SYMBOLIC)
   endif()
@@ -30,6 +30,7 @@ target_link_libraries(cb_options INTERFACE cb_web_headers)
 add_library(fmt::fmt INTERFACE IMPORTED)
 add_library(glm::glm INTERFACE IMPORTED)
 add_library(Threads::Threads INTERFACE IMPORTED)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
 
 # yaml-cpp
 file(GLOB cb_yaml_sources "${CB_WEB_SOURCES}/yaml-cpp/src/*.cpp")
