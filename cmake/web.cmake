@@ -23,7 +23,9 @@ target_include_directories(cb_web_headers SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/
                                                            "${cb_web_headers}")
 target_compile_definitions(cb_web_headers INTERFACE FMT_HEADER_ONLY)
 # Symmetric transfer between routines is a tail call; without it a long chain overflows the stack.
-target_compile_options(cb_web_headers INTERFACE -mtail-call -Wno-deprecated-experimental-coroutine)
+# EM_ASM blocks name their arguments $0, $1...
+target_compile_options(cb_web_headers INTERFACE -mtail-call -Wno-deprecated-experimental-coroutine
+                                               -Wno-dollar-in-identifier-extension)
 target_link_options(cb_web_headers INTERFACE -mtail-call)
 target_link_libraries(cb_options INTERFACE cb_web_headers)
 
@@ -42,13 +44,18 @@ target_include_directories(yaml-cpp SYSTEM PUBLIC "${CB_WEB_SOURCES}/yaml-cpp/in
 target_compile_options(yaml-cpp PRIVATE -w)
 
 # SQLite: one thread, no extensions loaded at run time; the save's file lives in memory and is
-# kept in the browser's storage by platform/store's browser file layer.
+# kept in the browser's storage by platform/store's browser file layer (SQLITE_EXTRA_INIT).
 if(NOT EXISTS "${CB_WEB_SOURCES}/sqlite/sqlite3.c")
   message(FATAL_ERROR "SQLite's sources are not in ${CB_WEB_SOURCES}/sqlite: run scripts/build-web")
 endif()
 add_library(cb_sqlite STATIC "${CB_WEB_SOURCES}/sqlite/sqlite3.c")
 target_include_directories(cb_sqlite SYSTEM PUBLIC "${CB_WEB_SOURCES}/sqlite")
+# Each sync stores a whole file (platform/store/web/browser_save.cpp): the journal is folded back
+# every 4 pages and cut back to 32 kB, so what one commit stores stays small.
 target_compile_definitions(cb_sqlite PUBLIC SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION
                                             SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_DQS=0)
+target_compile_definitions(cb_sqlite PRIVATE SQLITE_EXTRA_INIT=cb_save_browser_init
+                                             SQLITE_DEFAULT_WAL_AUTOCHECKPOINT=4
+                                             SQLITE_DEFAULT_JOURNAL_SIZE_LIMIT=32768)
 target_compile_options(cb_sqlite PRIVATE -w)
 add_library(SQLite::SQLite3 ALIAS cb_sqlite)

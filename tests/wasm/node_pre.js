@@ -1,7 +1,5 @@
 // Under node: loads the navigation module (its path in CB_RECAST_JS, default: app/web's
 // node_modules beside this checkout) before our main runs, as the page does in the browser.
-// Node 20 has fetch, which this Emscripten would use for the wasm file and fail on a path.
-Module['wasmBinary'] = require('fs').readFileSync(__filename.replace(/\.js$/, '.wasm'));
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   addRunDependency('cbRecast');
