@@ -206,6 +206,8 @@ class Decider {
   }
   std::optional<Decision> Wake(bool secondOnly) const;
   std::optional<Decision> PickStone() const;
+  // Workers are on their way to the coal faces: wait at the first face for its stone.
+  std::optional<Decision> AwaitFirstStone() const;
 
   size_t Followers() const { return s_.npcs != nullptr ? Live(s_.npcs->prisoners) : 0; }
   size_t Waiting() const { return s_.pc != nullptr ? Live(s_.pc->workingPrisoners) : 0; }
@@ -567,6 +569,16 @@ std::optional<Decision> Decider::PickStone() const {
   return best;
 }
 
+std::optional<Decision> Decider::AwaitFirstStone() const {
+  if (s_.npcs == nullptr || s_.npcs->currentWorkingCoal <= 0 || s_.npcs->workQueueCoal.empty())
+    return std::nullopt;
+  Transform* spot = s_.npcs->workQueueCoal.front().Get();
+  if (spot == nullptr || Blocked(&spot->gameObject())) return std::nullopt;
+  const std::optional<glm::vec3> p = PointAt(spot->gameObject());
+  if (!p) return std::nullopt;
+  return To(Task::PickStone, spot->gameObject(), *p, "the first stone");
+}
+
 Decision Decider::Decide() {
   if (s_.guard == nullptr || s_.npcs == nullptr) return {};
   using Step = std::optional<Decision> (Decider::*)() const;
@@ -575,6 +587,11 @@ Decision Decider::Decide() {
   // A load of stone on its way to the grinder is unloaded before more is picked up.
   if (current_ == Task::Grind || firstLoop_)
     if (auto d = Grind(true)) return *d;
+  // The first stone of the game is carried to the grinder at once, and its cash collected, as the
+  // tutorial asks.
+  if (firstLoop_)
+    for (Step step : {&Decider::Collect, &Decider::PickStone, &Decider::AwaitFirstStone})
+      if (std::optional<Decision> d = (this->*step)()) return *d;
   if (auto d = Wake(true)) return *d;
   for (Step step : {&Decider::Lead, &Decider::Dispatch, &Decider::OpenCell})
     if (std::optional<Decision> d = (this->*step)()) return *d;
