@@ -447,7 +447,7 @@ TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
 }
 
 // ---- Played through the runner, walking the guard with the joystick: the first loop, the three
-// hires and the prison assistant's first batch, and the autoplay.
+// hires and the prison assistant's first batch, a lone inmate's hint, and the autoplay.
 
 // The runner's log lines, without the game time in front.
 std::vector<std::string> LogLines(const std::string& err) {
@@ -484,6 +484,7 @@ TEST_P(PrisonPlays, ThroughTheFirstLoop) {
 INSTANTIATE_TEST_SUITE_P(Level, PrisonPlays,
                          ::testing::Values(PlayCase{"FirstLoop", "prison_first_loop.yaml", 72.5},
                                            PlayCase{"Assistants", "prison_assistants.yaml", 62},
+                                           PlayCase{"LoneInmate", "prison_lone_inmate.yaml", 40},
                                            PlayCase{"Autoplay", "../../../scenes/prison-play.yaml",
                                                     73}),
                          [](const auto& p) { return std::string(p.param.name); });
