@@ -66,6 +66,7 @@ void RegisterNpcManager() {
       .Field("cameras", &NpcManager::cameras)
       .Field("upgradeTexts", &NpcManager::upgradeTexts)
       .Field("buyPriceText", &NpcManager::buyPriceText)
+      .Field("pricePrefix", &NpcManager::pricePrefix)
       .Field("buyPrice", &NpcManager::buyPrice)
       .Method<&NpcManager::SpawnBus>("SpawnBus")
       .Method<&RoutineMethod<&NpcManager::SpawnPrisoner>::Start>("SpawnPrisoner")

@@ -209,7 +209,7 @@ TEST_F(PrisonLevel, UpgradeButtonsReachTheirUpgrades) {
   EXPECT_EQ(npcs.workStaminaCount, 1);
   EXPECT_EQ(npcs.playerSpeedCount, 1);
   EXPECT_EQ(cash(), 1000 - 3 * 190);
-  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "250");
+  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "$250");
   EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Level").text, "x1");
   ExpectOnlyProgressLines(log.lines());
   MoveGuardHome();
@@ -241,6 +241,8 @@ TEST_P(PrisonZones, SellTheirContentForGood) {
   Run(0.1f);
   ASSERT_TRUE(Object(c.zone).activeInHierarchy());
   ASSERT_FALSE(Object(c.content).activeInHierarchy());
+  EXPECT_EQ(Get<Label>(std::string(c.zone) + "/Price").text, "$" + std::to_string(c.price))
+      << "the price carries its currency sign";
 
   const LogCapture log;
   MoveGuardTo(c.zone);
@@ -422,6 +424,7 @@ TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
   Run(2.5f);  // 300 of 420 at 0.5 s per 100
   EXPECT_EQ(cash(), 0);
   EXPECT_EQ(Get<BuyTrigger>(kTill).price, 120);
+  EXPECT_EQ(Get<Label>(std::string(kTill) + "/Price").text, "$120");
   EXPECT_FALSE(Object("/SecondRack/Rack").activeInHierarchy());
   MoveGuardHome();
 
