@@ -1,5 +1,7 @@
 // The worker inmate's timed parts: lying down and sleeping in a cell, the work period with its
 // stones, and walking into the cell when jailed.
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/inmates/ai_controller.h"
@@ -70,6 +72,12 @@ void AiController::EnterLay(GameObject& zone) {
     Logf("{}: a Lay zone outside a cell (no CellInfo on it or its parents)", zone.path());
     return;
   }
+  // Both jailings list the inmate in its cell first; another cell's lay zone is one it passes on
+  // the way in (a lagging follower is carried in on a straight line), and lying down there would
+  // leave it asleep in one cell while listed in another.
+  if (std::ranges::none_of(cell->prisoner,
+                           [this](const Ref<AiController>& r) { return r.Get() == this; }))
+    return;
   canLay = false;
   if (NavAgent* agent = navAgent.Get()) agent->SetEnabled(false);
   SetAnim("Laying", true);
