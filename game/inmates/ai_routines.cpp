@@ -113,6 +113,16 @@ Routine AiController::RestRoutine(Ref<CellInfo> cell) {
     }
     co_await NextFrame();
   }
+  // Taken out before the sleep was over (the door lets out whoever lies in the cell): the sleep
+  // ends here, or its end would later stand the inmate up at this cell's door, in nobody's charge,
+  // whatever it was doing by then.
+  if (barTween_.tween.IsActive()) {
+    barTween_.tween.Kill();
+    SetAnim("Laying", false);
+    Show(sleepParticles, false);
+    ShowBar(false);
+    if (NavAgent* agent = navAgent.Get()) agent->SetEnabled(true);
+  }
   SetPrisonTrigger(true);
 }
 

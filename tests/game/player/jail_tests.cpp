@@ -147,6 +147,28 @@ TEST_F(JailTest, AFarFollowerCarriedInPastOtherZonesLiesDownInItsOwnCell) {
   EXPECT_EQ(npcs().currentWorkingGreenGem, 0);
 }
 
+// The door takes out whoever lies in a cell once its inmate at the door has slept, a companion
+// jailed a moment ago too. That one's sleep ends there: its end must not stand it up at this
+// door later, out of the guard's charge, whatever it is doing by then.
+TEST_F(JailTest, AnInmateTakenOutBeforeItSleptIsNotWokenAtTheDoorLater) {
+  CellInfo& cell = cellA();
+  FillCell(cell, 1, true);
+  AiController* jailed = Followers(1, true)[0];
+  MoveGuardTo("/CellA/DoorZone");
+  ASSERT_TRUE(RunUntil([&] { return jailed->state == State::Resting; }, 1.0f));
+  MoveGuardHome();
+  Run(0.5f);
+  cell.current = 0;  // the door looks at the inmate that has slept
+  MoveGuardTo("/CellA/DoorZone");
+  Run(0.5f);
+  ASSERT_EQ(guard().workingPrisoners.size(), 2u) << "both taken out";
+  Run(npcs().sleepTime + 1.0f);
+  EXPECT_EQ(jailed->state, State::FOLLOWING);
+  EXPECT_FALSE(jailed->readyToWork);
+  EXPECT_TRUE(jailed->navAgent->isActiveAndEnabled()) << "it walks with the guard";
+  EXPECT_EQ(guard().workingPrisoners.size(), 2u);
+}
+
 // The door's choice between jailing, taking out and nothing (the door entry's table).
 struct DoorCase {
   const char* name;
