@@ -11,10 +11,6 @@ namespace {
 // Far enough for any world, small enough that cell counts never overflow.
 constexpr float kMaxCellIndex = 1 << 28;
 
-uint32_t HashCell(int32_t x, int32_t z) {
-  return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 83492791u);
-}
-
 bool Finite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -33,6 +29,7 @@ void BroadPhase::Reserve(size_t boxes) {
   entries_.reserve(8 * boxes);
   sorted_.reserve(8 * boxes);
   bucketStart_.reserve(32 * boxes + 1);
+  standing_.reserve(boxes);
 }
 
 bool BroadPhase::ComputeRange(const Aabb& box, Range& range) const {
@@ -166,6 +163,14 @@ void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, const std::vector<uin
   FindPairs(boxes, out);
   kinds_ = nullptr;
   anchor_ = 0;
+}
+
+void BroadPhase::Stand(const std::vector<Aabb>& boxes) {
+  standing_.assign(boxes.begin(), boxes.end());
+  kinds_ = nullptr;
+  anchor_ = 0;
+  FillEntries(standing_);
+  SortEntries();
 }
 
 }  // namespace cb
