@@ -151,6 +151,9 @@ bool Animator::FireBetween(size_t index, float from, float to) {
 
 void Animator::OnEnable() {
   world().System<AnimationSystem>().Register(*this);
+  // Room for the parameters a figure's behaviours make, so that the first Set of one (a fight
+  // broken up long after the start) does not grow the list in the middle of play.
+  if (params_.capacity() < kReservedParameters) params_.reserve(kReservedParameters);
 }
 
 void Animator::OnDisable() {

@@ -29,6 +29,7 @@
 // bool a handler cleared fires nothing more. At most kMaxLoopsPerFrame loops run in one frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,6 +65,7 @@ class Animator final : public ComponentT<Animator> {
  public:
   static constexpr std::string_view kTypeName = "Animator";
   static constexpr int kMaxLoopsPerFrame = 64;
+  static constexpr size_t kReservedParameters = 16;
 
   std::vector<AnimationClip> clips;
 
