@@ -108,19 +108,12 @@ void BroadPhase::PairsWithTheGrid(const std::vector<Aabb>& boxes, std::vector<Pa
   for (uint32_t i = 0; i < boxes.size(); ++i) {
     const Range& r = ranges_[i];
     if (Anchored(i) || large_[i] != 0 || r.lo.x > r.hi.x) continue;
-    for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
-      for (int32_t z = r.lo.z; z <= r.hi.z; ++z) {
-        const uint32_t b = HashCell(x, z) & bucketMask_;
-        for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
-          const Entry& e = sorted_[k];
-          if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
-          // From the lowest shared cell only, as in the buckets.
-          if (std::max(r.lo.x, e.first.x) != x || std::max(r.lo.z, e.first.z) != z) continue;
-          if (!Wanted(i, e.box) || !boxes[i].Overlaps(boxes[e.box])) continue;
-          out.push_back({std::min(i, e.box), std::max(i, e.box)});
-        }
-      }
-    }
+    for (int32_t x = r.lo.x; x <= r.hi.x; ++x)
+      for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+        ForEachFirstInCell(x, z, r.lo, [&](uint32_t other) {
+          if (Wanted(i, other) && boxes[i].Overlaps(boxes[other]))
+            out.push_back({std::min(i, other), std::max(i, other)});
+        });
   }
 }
 

@@ -67,6 +67,18 @@ class BroadPhase {
     return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 83492791u);
   }
   bool ComputeRange(const Aabb& box, Range& range) const;
+  // Calls f(box) for every grid entry in cell (x, z) that a box whose lowest cell is `lo` shares
+  // no lower cell with: a pair sharing several cells is seen from the lowest only, so once.
+  template <class F>
+  void ForEachFirstInCell(int32_t x, int32_t z, Cell lo, F&& f) const {
+    const uint32_t b = HashCell(x, z) & bucketMask_;
+    for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
+      const Entry& e = sorted_[k];
+      if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
+      if (std::max(lo.x, e.first.x) != x || std::max(lo.z, e.first.z) != z) continue;
+      f(e.box);
+    }
+  }
   void FillEntries(const std::vector<Aabb>& boxes);
   void SortEntries();
   void PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
@@ -106,18 +118,11 @@ void BroadPhase::ForEachStanding(const Aabb& box, F&& f) const {
     }
     return;
   }
-  for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
-    for (int32_t z = r.lo.z; z <= r.hi.z; ++z) {
-      const uint32_t b = HashCell(x, z) & bucketMask_;
-      for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
-        const Entry& e = sorted_[k];
-        if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
-        // From the lowest shared cell only, so a box sharing several comes out once.
-        if (std::max(r.lo.x, e.first.x) != x || std::max(r.lo.z, e.first.z) != z) continue;
-        if (box.Overlaps(standing_[e.box])) f(e.box);
-      }
-    }
-  }
+  for (int32_t x = r.lo.x; x <= r.hi.x; ++x)
+    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+      ForEachFirstInCell(x, z, r.lo, [&](uint32_t other) {
+        if (box.Overlaps(standing_[other])) f(other);
+      });
   for (const uint32_t big : largeBoxes_)
     if (box.Overlaps(standing_[big])) f(big);
 }
