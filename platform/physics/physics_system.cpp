@@ -209,13 +209,18 @@ void PhysicsSystem::FindCandidates() {
   moving_.clear();
   movingBounds_.clear();
   movingKinds_.clear();
+  bool anyTrigger = false;
   for (uint32_t i = 0; i < colliders_.size(); ++i) {
     if (owners_[i] == nullptr) continue;
     moving_.push_back(i);
     movingBounds_.push_back(bounds_[i]);
     movingKinds_.push_back(kinds_[i]);
+    anyTrigger = anyTrigger || (kinds_[i] & kTrigger) != 0;
   }
-  broadPhase_.FindPairs(movingBounds_, movingKinds_, kTrigger | kBody, movingPairs_);
+  // Bodies pair among themselves only through a trigger of one of them.
+  movingPairs_.clear();
+  if (anyTrigger)
+    broadPhase_.FindPairs(movingBounds_, movingKinds_, kTrigger | kBody, movingPairs_);
   candidates_.clear();
   for (const BroadPhase::Pair& p : movingPairs_)
     candidates_.push_back({moving_[p.a], moving_[p.b]});
