@@ -43,6 +43,7 @@ void PhysicsSystem::Register(Collider& c) {
   h.proxy = static_cast<int32_t>(colliders_.size());
   colliders_.push_back(&c);
   standingStale_ = true;
+  membershipChanged_ = true;
   ReserveFor(colliders_.size());
 }
 
@@ -68,6 +69,10 @@ void PhysicsSystem::ReserveFor(size_t colliders) {
   standingBounds_.reserve(2 * colliders);
   standingSlot_.reserve(2 * colliders);
   standingKinds_.reserve(2 * colliders);
+  unchanged_.reserve(2 * colliders);
+  madeSeen_.reserve(2 * colliders);
+  ownerSeen_.reserve(2 * colliders);
+  kindSeen_.reserve(2 * colliders);
 }
 
 void PhysicsSystem::Unregister(Collider& c) {
@@ -79,6 +84,7 @@ void PhysicsSystem::Unregister(Collider& c) {
   colliders_.pop_back();
   h.proxy = -1;
   standingStale_ = true;
+  membershipChanged_ = true;
   // Its contacts end here, silently; coming back while overlapping is a new enter.
   std::erase_if(contacts_, [&](const Contact& k) { return k.a == &c || k.b == &c; });
 }
@@ -139,6 +145,13 @@ void PhysicsSystem::GatherVolumes() {
   bounds_.resize(n);
   owners_.resize(n);
   kinds_.resize(n);
+  unchanged_.resize(n);
+  if (membershipChanged_) {  // indices moved: nothing is known as it was
+    madeSeen_.assign(n, 0);
+    ownerSeen_.assign(n, nullptr);
+    kindSeen_.assign(n, 0);
+  }
+  standingChanged_ = membershipChanged_;
   for (size_t i = 0; i < n; ++i) {
     const Collider& c = *colliders_[i];
     shapes_[i] = &c.ComputeWorldShape();
@@ -146,7 +159,15 @@ void PhysicsSystem::GatherVolumes() {
     owners_[i] = c.attachedRigidBody();
     kinds_[i] =
         static_cast<uint8_t>((c.isTrigger ? kTrigger : 0) | (owners_[i] != nullptr ? kBody : 0));
+    const bool same = !membershipChanged_ && madeSeen_[i] == c.cache_.made &&
+                      ownerSeen_[i] == owners_[i] && kindSeen_[i] == kinds_[i];
+    unchanged_[i] = same ? 1 : 0;
+    if (!same && owners_[i] == nullptr) standingChanged_ = true;
+    madeSeen_[i] = c.cache_.made;
+    ownerSeen_[i] = owners_[i];
+    kindSeen_[i] = kinds_[i];
   }
+  membershipChanged_ = false;
 }
 
 void PhysicsSystem::IndexContacts() {
@@ -187,6 +208,7 @@ void PhysicsSystem::StandStill() {
       }
     }
   }
+  standingRemade_ = standingStale_;
   if (!standingStale_) return;
   standingStale_ = false;
   standingIndex_.clear();
@@ -224,7 +246,10 @@ void PhysicsSystem::FindCandidates() {
   candidates_.clear();
   for (const BroadPhase::Pair& p : movingPairs_)
     candidates_.push_back({moving_[p.a], moving_[p.b]});
+  // While the standing ones are as they were, a body's collider that is too meets the same ones.
+  const bool standingAsItWas = !standingRemade_ && !standingChanged_;
   for (const uint32_t m : moving_) {
+    if (standingAsItWas && unchanged_[m]) continue;
     standing_.ForEachStanding(bounds_[m], [&](uint32_t s) {
       const uint32_t other = standingIndex_[s];
       // The body's side brings kBody: the pair needs a trigger on one side.
@@ -239,6 +264,7 @@ void PhysicsSystem::FindOverlaps() {
   IndexContacts();
   entering_.clear();
   for (const BroadPhase::Pair& p : candidates_) {
+    if (unchanged_[p.a] && unchanged_[p.b]) continue;  // as it was: see below
     Collider* a = colliders_[p.a];
     Collider* b = colliders_[p.b];
     if (!Counts(*a, *b, owners_[p.a], owners_[p.b])) continue;
@@ -250,6 +276,13 @@ void PhysicsSystem::FindOverlaps() {
     } else {
       entering_.push_back({key, a, b});
     }
+  }
+  // A contact of two colliders that are as they were still overlaps and counts, found or not.
+  for (size_t i = 0; i < contacts_.size(); ++i) {
+    const Contact& k = contacts_[i];
+    if (unchanged_[static_cast<size_t>(k.a->handle_.proxy)] &&
+        unchanged_[static_cast<size_t>(k.b->handle_.proxy)])
+      stillTouching_[i] = 1;
   }
   std::sort(entering_.begin(), entering_.end(),
             [](const Contact& x, const Contact& y) { return x.key < y.key; });

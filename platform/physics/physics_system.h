@@ -112,6 +112,17 @@ class PhysicsSystem final : public WorldSystem {
   BroadPhase broadPhase_;  // the bodies' colliders, each step
   BroadPhase standing_;    // the others, while they stand
   bool standingStale_ = true;
+  bool standingRemade_ = false;  // this step
+  // Colliders whose shape, kind and body are all as they were in the last step: a pair of two of
+  // them overlaps (and counts) exactly as it did, so it is not tested again, and a body's collider
+  // that is one of them is not looked up among the standing ones while none of those changed.
+  // Any collider joining or leaving makes every one count as changed for a step.
+  bool membershipChanged_ = true;
+  bool standingChanged_ = true;        // this step: a standing collider is not as it was
+  std::vector<uint8_t> unchanged_;     // per collider, this step
+  std::vector<uint32_t> madeSeen_;     // per collider: its shape count at the last step
+  std::vector<RigidBody*> ownerSeen_;  // and its body
+  std::vector<uint8_t> kindSeen_;      // and its kind
   uint32_t nextId_ = 1;
   std::vector<Collider*> colliders_;  // participating; Collider::Handle::proxy indexes it
   std::vector<RigidBody*> bodies_;    // enabled; RigidBody::Handle::slot indexes it
