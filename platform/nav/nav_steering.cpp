@@ -13,10 +13,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // A destination that moved less than this is the same destination.
 constexpr float kSameDestination = 0.01f;  // [Units: m]
-// Agents sent to points closer together than this are one group: see JoinsArrivedGroup.
+// Agents sent to points closer together than this are one group: see BesideArrivedGroup.
 constexpr float kSameGroup = 0.25f;  // [Units: m]
-// Agents whose bodies are closer than this touch.
-constexpr float kTouching = 0.1f;  // [Units: m]
 // On its final stretch, an agent that has not come this much nearer in kStallSeconds is stuck.
 constexpr float kProgress = 0.01f;     // [Units: m]
 constexpr float kStallSeconds = 1.0f;  // [Units: s]
@@ -130,9 +128,10 @@ void NavWorld::UpdateAvoidance(int slot) {
 }
 
 // Many agents sent to one point cannot all get within their stopping distance of it; those that
-// could not would push against the others for ever. An agent touching one that has arrived at the
-// same point, and stands nearer to it, has arrived too: the group settles around the point.
-bool NavWorld::JoinsArrivedGroup(int slot) const {
+// could not would push against the others for ever. Whether one of the agent's neighbours (those
+// within its collision range, which separation keeps it off at) has arrived at the same point and
+// stands nearer to it: held up there, the agent has come as near as the group lets it.
+bool NavWorld::BesideArrivedGroup(int slot) const {
   const dtCrowdAgent& self = *crowd_->getAgent(slot);
   const Agent& agent = agents_[slot];
   const float ownDistance = Distance2D(ToVec(self.npos), agent.destination);
@@ -141,20 +140,21 @@ bool NavWorld::JoinsArrivedGroup(int slot) const {
     const Agent& them = agents_[other];
     if (!them.live || them.goal != Goal::Arrived) continue;
     if (Distance2D(them.destination, agent.destination) > kSameGroup) continue;
-    const glm::vec3 at = ToVec(crowd_->getAgent(other)->npos);
-    const float gap = Distance2D(ToVec(self.npos), at) - agent.params.radius - them.params.radius;
-    if (gap <= kTouching && Distance2D(at, agent.destination) < ownDistance) return true;
+    if (Distance2D(ToVec(crowd_->getAgent(other)->npos), agent.destination) < ownDistance) {
+      return true;
+    }
   }
   return false;
 }
 
-// Two agents sent to points closer together than their bodies would push at each other for
-// ever, and so would one whose destination another agent stands on: an agent on its final
-// stretch that has come no nearer for a while has come as near as it can.
+// Whether the agent has come no nearer to its destination for kStallSeconds: it is pressing
+// against something it cannot get past (agents standing on or around its destination, or another
+// agent sent to a point closer than their bodies). Progress is the distance left along the path;
+// while that is not known yet (infinity) the agent counts as getting on.
 bool NavWorld::Stalled(int slot, float remaining, float dt) {
   Agent& agent = agents_[slot];
   const AgentParams& params = agent.params;
-  if (agent.stopped || params.speed <= 0.0f || !OnFinalStretch(remaining, params) ||
+  if (agent.stopped || params.speed <= 0.0f || !std::isfinite(remaining) ||
       remaining < agent.nearest - kProgress) {
     agent.nearest = remaining;
     agent.stalledSeconds = 0.0f;
@@ -164,6 +164,10 @@ bool NavWorld::Stalled(int slot, float remaining, float dt) {
   return agent.stalledSeconds >= kStallSeconds;
 }
 
+// An agent arrives within its stopping distance of its destination; failing that, as near as it
+// can get: once it has stalled on its final stretch, or stalled beside an agent of its group that
+// arrived nearer to the point. Reaching the group alone is not enough: there may be room nearer,
+// round the others, and the agent steers for it first.
 void NavWorld::CheckArrival(int slot, float dt) {
   const dtCrowdAgent& crowdAgent = *crowd_->getAgent(slot);
   if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_FAILED) {
@@ -172,8 +176,10 @@ void NavWorld::CheckArrival(int slot, float dt) {
   }
   const float remaining =
       crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID ? DistanceLeft(crowdAgent) : INFINITY;
-  if (remaining <= ArrivalDistance(agents_[slot].params) || JoinsArrivedGroup(slot) ||
-      Stalled(slot, remaining, dt)) {
+  const AgentParams& params = agents_[slot].params;
+  if (remaining <= ArrivalDistance(params) ||
+      (Stalled(slot, remaining, dt) &&
+       (OnFinalStretch(remaining, params) || BesideArrivedGroup(slot)))) {
     Settle(slot, Goal::Arrived);
   }
 }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "platform/nav/nav_world.h"
 #include "tests/platform/nav/nav_levels.h"
@@ -293,9 +295,10 @@ float ClosestPair(const NavWorld& world, const std::vector<AgentId>& agents) {
   return closest;
 }
 
-// Whether every agent stands within `reach` of `target` or touches one that is joined so.
+// Whether every agent stands within `reach` of `target` or within `beside` of one that is joined
+// so.
 bool AllJoinedTo(const NavWorld& world, const std::vector<AgentId>& agents, glm::vec3 target,
-                 float reach, float touch) {
+                 float reach, float beside) {
   std::vector<bool> joined(agents.size());
   for (size_t i = 0; i < agents.size(); ++i)
     joined[i] = Flat(world.Position(agents[i]), target) <= reach;
@@ -303,7 +306,7 @@ bool AllJoinedTo(const NavWorld& world, const std::vector<AgentId>& agents, glm:
     grew = false;
     for (size_t i = 0; i < agents.size(); ++i) {
       for (size_t j = 0; j < agents.size() && !joined[i]; ++j) {
-        if (joined[j] && Flat(world.Position(agents[i]), world.Position(agents[j])) <= touch) {
+        if (joined[j] && Flat(world.Position(agents[i]), world.Position(agents[j])) <= beside) {
           joined[i] = grew = true;
         }
       }
@@ -343,7 +346,8 @@ TEST(NavCrowd, FiftyFollowersOfOneMovingTargetAllArriveWithoutOverlapping) {
     settledFrames = frame > 10 * 60 && !walking ? settledFrames + 1 : 0;
   }
   ASSERT_EQ(settledFrames, 120) << "the followers did not all arrive and stay";
-  EXPECT_TRUE(AllJoinedTo(world, agents, target, params.stoppingDistance + 0.05f, body + 0.15f));
+  EXPECT_TRUE(AllJoinedTo(world, agents, target, params.stoppingDistance + 0.05f,
+                          body + params.radius + 0.05f));
   EXPECT_GE(ClosestPair(world, agents), body * 0.9f);
   EXPECT_GE(closest, body * 0.75f);  // pushing past one another on the way
   for (const AgentId a : agents) EXPECT_EQ(world.Velocity(a), glm::vec3(0.0f));
@@ -379,6 +383,39 @@ TEST(NavCrowd, AnAgentDoesNotStopShortAgainstOneThatArrivedSomewhereElse) {
   EXPECT_FALSE(world.HasPath(second));
   EXPECT_LT(Flat(world.Position(second), beyond), 0.06f);
 }
+
+// A worker sent to a rest spot another worker already reached, from wherever it comes: it does not
+// stop where it meets the first but gets round it (or nudges it) to within its own stopping
+// distance of the spot, and the two stand apart.
+class SecondToAnOccupiedPoint : public ::testing::TestWithParam<float> {};
+
+TEST_P(SecondToAnOccupiedPoint, GetsWithinItsStoppingDistanceToo) {
+  NavWorld world;
+  ASSERT_TRUE(world.Build(Level{{Floor(20, 20)}, {}}.Input()));
+  AgentParams worker;
+  worker.radius = 0.3f;
+  worker.speed = 5.0f;
+  worker.acceleration = 20.0f;
+  worker.stoppingDistance = 0.8f;
+  const glm::vec3 spot(0, 0, 0);
+  const AgentId first = world.AddAgent({-6, 0, 0}, worker);
+  ASSERT_TRUE(world.SetDestination(first, spot));
+  for (int frame = 0; frame < 10 * 60 && world.HasPath(first); ++frame) world.Update(kDt);
+  ASSERT_FALSE(world.HasPath(first));
+  const float from = glm::radians(GetParam());  // 0: straight behind the first
+  const AgentId second = world.AddAgent({-6 * std::cos(from), 0, 6 * std::sin(from)}, worker);
+  ASSERT_TRUE(world.SetDestination(second, spot));
+  for (int frame = 0; frame < 10 * 60 && world.HasPath(second); ++frame) world.Update(kDt);
+  EXPECT_FALSE(world.HasPath(second));
+  EXPECT_LE(Flat(world.Position(second), spot), worker.stoppingDistance + 0.05f);
+  EXPECT_LE(Flat(world.Position(first), spot), worker.stoppingDistance + 0.05f);
+  EXPECT_GE(Flat(world.Position(first), world.Position(second)), 2.0f * worker.radius * 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(NavCrowd, SecondToAnOccupiedPoint,
+                         ::testing::Values(0.0f, 10.0f, 30.0f, 90.0f, 180.0f), [](const auto& p) {
+                           return "from" + std::to_string(int(p.param)) + "deg";
+                         });
 
 }  // namespace
 }  // namespace cb::nav
