@@ -196,12 +196,12 @@ void NavWorld::Turn(int slot, float dt) {
 
 void NavWorld::Update(float dt) {
   if (!crowd_ || !(dt > 0.0f)) return;
-  for (int slot = 0; slot < kMaxAgents; ++slot) {
+  for (int slot = 0; slot < capacity_; ++slot) {
     if (agents_[slot].live && agents_[slot].goal == Goal::Walking) UpdateAvoidance(slot);
   }
   crowd_->update(dt, nullptr);
   // Arrivals are judged in slot order, so an agent may join a group that formed this frame.
-  for (int slot = 0; slot < kMaxAgents; ++slot) {
+  for (int slot = 0; slot < capacity_; ++slot) {
     if (!agents_[slot].live) continue;
     if (agents_[slot].goal == Goal::Walking) CheckArrival(slot, dt);
     Turn(slot, dt);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -253,15 +254,77 @@ TEST_F(NavAgents, HandlesOfRemovedAgentsGoStale) {
   EXPECT_EQ(world.AgentCount(), 0);
 }
 
-TEST_F(NavAgents, TheCrowdHoldsItsFullCountAndRefusesMore) {
+// The crowd starts small and grows as agents come, to its limit: the agents added first keep their
+// handles and places, and past the limit no agent is taken.
+TEST_F(NavAgents, TheCrowdGrowsToItsLimitAndThenRefusesMore) {
+  EXPECT_EQ(world.AgentCapacity(), NavWorld::kDefaultAgentCapacity);
+  std::vector<AgentId> agents;
+  std::vector<glm::vec3> placed;
   for (int i = 0; i < NavWorld::kMaxAgents; ++i) {
-    const glm::vec3 at(-9.0f + static_cast<float>(i % 16) * 1.2f, 0,
-                       -9.0f + static_cast<float>(i / 16) * 0.5f);
-    ASSERT_FALSE(world.AddAgent(at, {}).IsNull()) << i;
+    const glm::vec3 at(-9.5f + static_cast<float>(i % 64) * 0.3f, 0,
+                       -9.5f + static_cast<float>(i / 64) * 0.15f);
+    agents.push_back(world.AddAgent(at, {}));
+    ASSERT_FALSE(agents.back().IsNull()) << i;
+    placed.push_back(world.Position(agents.back()));
   }
   EXPECT_EQ(world.AgentCount(), NavWorld::kMaxAgents);
+  EXPECT_EQ(world.AgentCapacity(), NavWorld::kMaxAgents);
+  for (int i = 0; i < NavWorld::kMaxAgents; ++i) {
+    ASSERT_TRUE(world.IsValid(agents[i])) << i;
+    ASSERT_EQ(world.Position(agents[i]), placed[i]) << i;
+  }
   EXPECT_TRUE(world.AddAgent({0, 0, -5}, {}).IsNull());
-  EXPECT_TRUE(world.AddAgent({0, 0, 60}, {}).IsNull());
+  world.RemoveAgent(agents[7]);
+  EXPECT_FALSE(world.AddAgent({0, 0, -5}, {}).IsNull()) << "a freed place is taken again";
+}
+
+// Two crowds given the same agents and walks, one with room for them from the start and one that
+// grows twice (64, 128, 256) while the first of them walk: every agent stands in the same place,
+// to the bit, on every frame.
+TEST(NavCrowdGrowth, ACrowdThatGrowsWalksOnAsOneThatHadTheRoom) {
+  const Level level{{Floor(60, 60)}, {Block({0, 0, 0}, 30, 0.4f), Block({-6, 0, 6}, 2, 2)}};
+  NavWorld roomy, growing;
+  roomy.SetAgentCapacity(256);
+  ASSERT_TRUE(roomy.Build(level.Input()));
+  ASSERT_TRUE(growing.Build(level.Input()));
+  test::Rng rng(5);
+  std::vector<AgentId> inRoomy, inGrowing;
+  std::vector<glm::vec3> starts;
+  const auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const glm::vec3 at(rng.Uniform(-25, 25), 0, rng.Uniform(-25, -1));
+      const glm::vec3 to(rng.Uniform(-25, 25), 0, rng.Uniform(1, 25));
+      AgentParams params;
+      params.radius = rng.Uniform(0.2f, 0.5f);
+      params.stoppingDistance = rng.Uniform(0.0f, 1.0f);
+      inRoomy.push_back(roomy.AddAgent(at, params));
+      inGrowing.push_back(growing.AddAgent(at, params));
+      ASSERT_EQ(inRoomy.back(), inGrowing.back());
+      starts.push_back(at);
+      ASSERT_TRUE(roomy.SetDestination(inRoomy.back(), to));
+      ASSERT_TRUE(growing.SetDestination(inGrowing.back(), to));
+    }
+  };
+  add(60);
+  for (int frame = 0; frame < 30 * 60; ++frame) {
+    if (frame == 60) add(40);                         // past 64
+    if (frame == 120) roomy.RemoveAgent(inRoomy[3]);  // a hole below the last agent
+    if (frame == 120) growing.RemoveAgent(inGrowing[3]);
+    if (frame == 180) add(60);  // past 128
+    roomy.Update(kDt);
+    growing.Update(kDt);
+    for (size_t i = 0; i < inRoomy.size(); ++i) {
+      if (i == 3 && frame >= 120) continue;
+      ASSERT_EQ(roomy.Position(inRoomy[i]), growing.Position(inGrowing[i]))
+          << "agent " << i << ", frame " << frame;
+      ASSERT_EQ(roomy.HasPath(inRoomy[i]), growing.HasPath(inGrowing[i]));
+    }
+  }
+  EXPECT_EQ(growing.AgentCapacity(), 256);
+  for (size_t i = 0; i < inGrowing.size(); ++i) {
+    if (i == 3) continue;
+    EXPECT_GT(Flat(growing.Position(inGrowing[i]), starts[i]), 5.0f) << "agent " << i << " walked";
+  }
 }
 
 TEST(NavAgentGoals, AnUnreachableDestinationLeadsAsNearAsTheMeshAllowsAndStopsThere) {
