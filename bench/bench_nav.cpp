@@ -5,7 +5,8 @@
 //   (which must stay 0: syncing the agents, the crowd's step and new destinations allocate
 //   nothing) and arrivals_per_s of game time (agents do get somewhere);
 // - the same crowd on a bare NavWorld, without scene objects, for what the components cost;
-// - mesh build: the 100 m x 100 m level with 200 obstacles, built from scratch each iteration.
+// - mesh build: the 100 m x 100 m level with 200 obstacles, built from scratch each iteration, its
+//   tiles on one thread a core (up to 8) and on one thread; the wall time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -120,19 +121,31 @@ void BM_NavAgentsBareCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_NavAgentsBareCrowd)->Unit(benchmark::kMicrosecond);
 
-void BM_NavMeshBuild(benchmark::State& state) {
+// The tiles are built on several threads: the wall time (Time) is what counts.
+void MeshBuild(benchmark::State& state, int threads) {
   const nav::test::Level level = nav::test::ScatteredLevel(100, 200, 7);
+  nav::BuildInput input = level.Input();
+  input.threads = threads;
   nav::BuildReport report;
   for (auto _ : state) {
     nav::NavMeshPtr mesh;
-    report = nav::BuildNavMesh(level.Input(), mesh);
+    report = nav::BuildNavMesh(input, mesh);
     benchmark::DoNotOptimize(mesh.get());
   }
   if (!report) state.SkipWithError(report.message.c_str());
   state.counters["tiles"] = report.tiles;
   state.counters["polygons"] = report.polygons;
 }
+
+void BM_NavMeshBuild(benchmark::State& state) {
+  MeshBuild(state, 0);
+}
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond);
+
+void BM_NavMeshBuildOneThread(benchmark::State& state) {
+  MeshBuild(state, 1);
+}
+BENCHMARK(BM_NavMeshBuildOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cb
