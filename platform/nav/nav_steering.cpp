@@ -13,8 +13,10 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // A destination that moved less than this is the same destination.
 constexpr float kSameDestination = 0.01f;  // [Units: m]
-// Agents sent to points closer together than this are one group: see BesideArrivedGroup.
+// Agents sent to points closer together than this are one group: see NearerInGroup.
 constexpr float kSameGroup = 0.25f;  // [Units: m]
+// Agents whose bodies are closer than this touch.
+constexpr float kTouching = 0.1f;  // [Units: m]
 // On its final stretch, an agent that has not come this much nearer in kStallSeconds is stuck.
 constexpr float kProgress = 0.01f;     // [Units: m]
 constexpr float kStallSeconds = 1.0f;  // [Units: s]
@@ -129,18 +131,20 @@ void NavWorld::UpdateAvoidance(int slot) {
 
 // Many agents sent to one point cannot all get within their stopping distance of it; those that
 // could not would push against the others for ever. Whether one of the agent's neighbours (those
-// within its collision range, which separation keeps it off at) has arrived at the same point and
-// stands nearer to it: held up there, the agent has come as near as the group lets it.
-bool NavWorld::BesideArrivedGroup(int slot) const {
+// within its collision range, which separation keeps it off at) has settled with `goal` at the
+// same point, stands nearer to it and is no more than `gap` away from the agent's body.
+bool NavWorld::NearerInGroup(int slot, Goal goal, float gap) const {
   const dtCrowdAgent& self = *crowd_->getAgent(slot);
   const Agent& agent = agents_[slot];
   const float ownDistance = Distance2D(ToVec(self.npos), agent.destination);
   for (int i = 0; i < self.nneis; ++i) {
     const int other = self.neis[i].idx;
     const Agent& them = agents_[other];
-    if (!them.live || them.goal != Goal::Arrived) continue;
+    if (!them.live || them.goal != goal) continue;
     if (Distance2D(them.destination, agent.destination) > kSameGroup) continue;
-    if (Distance2D(ToVec(crowd_->getAgent(other)->npos), agent.destination) < ownDistance) {
+    const glm::vec3 at = ToVec(crowd_->getAgent(other)->npos);
+    if (Distance2D(at, agent.destination) >= ownDistance) continue;
+    if (Distance2D(ToVec(self.npos), at) - agent.params.radius - them.params.radius <= gap) {
       return true;
     }
   }
@@ -165,9 +169,11 @@ bool NavWorld::Stalled(int slot, float remaining, float dt) {
 }
 
 // An agent arrives within its stopping distance of its destination; failing that, as near as it
-// can get: once it has stalled on its final stretch, or stalled beside an agent of its group that
-// arrived nearer to the point. Reaching the group alone is not enough: there may be room nearer,
-// round the others, and the agent steers for it first.
+// can get: once it has stalled on its final stretch (someone stands on the point), or once it has
+// stalled beside an agent of its group that arrived nearer to the point. Reaching the group alone
+// is not enough: there may be room nearer, round the others, and the agent steers for it first.
+// Only against those that gathered so (the rings of a crowd too big for the room at the point) does
+// touching them count at once: there is no room nearer, or they would have taken it.
 void NavWorld::CheckArrival(int slot, float dt) {
   const dtCrowdAgent& crowdAgent = *crowd_->getAgent(slot);
   if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_FAILED) {
@@ -177,10 +183,13 @@ void NavWorld::CheckArrival(int slot, float dt) {
   const float remaining =
       crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID ? DistanceLeft(crowdAgent) : INFINITY;
   const AgentParams& params = agents_[slot].params;
-  if (remaining <= ArrivalDistance(params) ||
-      (Stalled(slot, remaining, dt) &&
-       (OnFinalStretch(remaining, params) || BesideArrivedGroup(slot)))) {
+  const bool stalled = Stalled(slot, remaining, dt);
+  if (remaining <= ArrivalDistance(params) || (stalled && OnFinalStretch(remaining, params))) {
     Settle(slot, Goal::Arrived);
+  } else if (NearerInGroup(slot, Goal::Gathered, kTouching) ||
+             (stalled && (NearerInGroup(slot, Goal::Arrived, INFINITY) ||
+                          NearerInGroup(slot, Goal::Gathered, INFINITY)))) {
+    Settle(slot, Goal::Gathered);
   }
 }
 

@@ -11,9 +11,11 @@
 //   no path any more. Failing that, it arrives once it has come no nearer for a second either on
 //   its final stretch (within its stopping distance plus its radius: another agent stands on its
 //   destination) or with a neighbour within its collision range (three radii, at least 0.5 m)
-//   that arrived at the same point and stands nearer to it. So an agent sent to an occupied point
-//   steers round (or nudges) those there until it gets within its stopping distance, and only a
-//   crowd too big for the room near the point settles around it, ring by ring;
+//   that stopped at the same point and stands nearer to it. So an agent sent to an occupied point
+//   steers round (or nudges) those there until it gets within its stopping distance too. Only a
+//   crowd too big for the room near the point settles around it, ring by ring: the first ring
+//   after that second, and an agent that touches one of a ring (stopped short itself, so there is
+//   no room nearer) at once;
 // - setting the destination an agent is walking to, or has arrived at, again does nothing;
 // - only walking agents sample velocities to avoid the others (the crowd's costliest part); a
 //   standing one is still pushed out of the way by those that walk into it;
@@ -185,7 +187,7 @@ class NavWorld {
   bool ReachableWithin(int slot, glm::vec3 point, float distance);
   void SetAvoiding(int slot, bool avoiding);
   void UpdateAvoidance(int slot);
-  bool BesideArrivedGroup(int slot) const;
+  bool NearerInGroup(int slot, Goal goal, float gap) const;
   bool Stalled(int slot, float remaining, float dt);
   void CheckArrival(int slot, float dt);
   void Turn(int slot, float dt);
