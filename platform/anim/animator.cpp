@@ -150,10 +150,11 @@ bool Animator::FireBetween(size_t index, float from, float to) {
 // --- registration ---
 
 void Animator::OnEnable() {
+  // The game makes a few parameters (triggers such as "Hit" and "Fall") only when it first sets
+  // them, maybe minutes in: room for them now keeps that first Set from allocating.
+  if (params_.capacity() < params_.size() + kSpareParameters)
+    params_.reserve(params_.size() + kSpareParameters);
   world().System<AnimationSystem>().Register(*this);
-  // Room for the parameters a figure's behaviours make, so that the first Set of one (a fight
-  // broken up long after the start) does not grow the list in the middle of play.
-  if (params_.capacity() < kReservedParameters) params_.reserve(kReservedParameters);
 }
 
 void Animator::OnDisable() {
