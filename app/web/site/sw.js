@@ -2,10 +2,11 @@
 // offline and installs on the home screen. Network first: online, every file comes fresh from
 // the server (a new build is played at once) and the copy in the cache is refreshed; offline,
 // the cached copy is served. The files are cached at install, and any other file the page
-// fetches from the site (the navigation module, say) is kept the first time it is fetched.
+// fetches from the site is kept the first time it is fetched.
 const CACHE = 'cellblock-v1';
 const SITE = [
   './', 'index.html', 'manifest.webmanifest', 'cellblock_web.js', 'cellblock_web.wasm',
+  'nav/recast-navigation.wasm.js', 'nav/recast-navigation.wasm.wasm',
   'icons/icon-180.png', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/maskable-512.png',
 ];
 
