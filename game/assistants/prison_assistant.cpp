@@ -132,8 +132,8 @@ Routine PrisonAssistant::CheckPrisoners() {
     // end rather than sending the assistant off to the rack in the middle of it.
     std::vector<Ref<AiController>>& waiting = Waiting();
     if (AtHome() && !waiting.empty()) {
-      reachedPrisoners = static_cast<int32_t>(
-          std::ranges::count_if(waiting, [](const Ref<AiController>& ai) { return ai->reached; }));
+      reachedPrisoners = static_cast<int32_t>(std::count_if(
+          waiting.begin(), waiting.end(), [](const Ref<AiController>& ai) { return ai->reached; }));
       if (static_cast<size_t>(reachedPrisoners) == waiting.size()) {
         MoveToClothes();
         newlyArrived = false;

@@ -75,7 +75,8 @@ void StoneCollectAsst::CheckAnimation() {
 bool StoneCollectAsst::StonesListed() {
   const NpcManager* npcs = NpcManager::instance;
   if (npcs == nullptr) return false;
-  return std::ranges::any_of(npcs->stones, [](const Ref<GameObject>& stone) { return !!stone; });
+  return std::any_of(npcs->stones.begin(), npcs->stones.end(),
+                     [](const Ref<GameObject>& stone) { return !!stone; });
 }
 
 // --- zones ---

@@ -96,8 +96,9 @@ void StackController::TakeIntoCharge(AiController& ai) {
   if (agent != nullptr) agent->SetEnabled(true);
   if (NpcManager* npcs = NpcManager::instance) {
     // Two hits within the fall would list the worker twice and count it twice at the cell door.
-    const bool listed = std::ranges::any_of(
-        npcs->prisoners, [&](const Ref<AiController>& entry) { return entry.Get() == &ai; });
+    const bool listed =
+        std::any_of(npcs->prisoners.begin(), npcs->prisoners.end(),
+                    [&](const Ref<AiController>& entry) { return entry.Get() == &ai; });
     if (!listed) npcs->prisoners.emplace_back(&ai);
     ai.gameObject().SetParent(&npcs->gameObject(), true);
   }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/meta/float_text.h"
+
 namespace cb::meta {
 
 Value Value::Bool(bool b) {
@@ -32,9 +34,9 @@ Value Value::FromFloat32(float f) {
   // The shortest text that reads back as this float, read as a double: 0.1f becomes 0.1,
   // not 0.100000001490116, so dumps stay short and equal on every machine.
   char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, f);
+  char* end = ShortestText(buf, buf + sizeof buf, f);
   double d = 0;
-  std::from_chars(buf, r.ptr, d);
+  ReadDouble(buf, end, d);
   return Float(d);
 }
 
@@ -215,8 +217,8 @@ void AppendJsonNumber(double d, std::string& out) {
   }
   if (d == 0) d = 0;  // no "-0.0"
   char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, d);
-  const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+  const std::string_view text(buf,
+                              static_cast<size_t>(ShortestText(buf, buf + sizeof buf, d) - buf));
   out += text;
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }

@@ -18,7 +18,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   // A child hands control straight back to the routine that awaited it; a routine at the top
   // returns to whoever resumed it (the system), which then frees it.
-  if (std::coroutine_handle<> parent = h.promise().parent) return parent;
+  if (std::coroutine_handle<> awaiting = h.promise().parent) return awaiting;
   return std::noop_coroutine();
 }
 

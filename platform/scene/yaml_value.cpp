@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/meta/float_text.h"
+
 namespace cb {
 
 namespace {
@@ -48,8 +50,7 @@ meta::Value Scalar(const YAML::Node& node) {
   }
   if (IsFloat(s)) {
     double d = 0;
-    const auto r = std::from_chars(begin, s.data() + s.size(), d);
-    if (r.ec == std::errc()) return meta::Value::Float(d);
+    if (meta::ReadDouble(begin, s.data() + s.size(), d)) return meta::Value::Float(d);
   }
   return meta::Value::String(s);
 }

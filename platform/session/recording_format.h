@@ -97,7 +97,7 @@ class Reader {
   bool View(std::string_view& s) {
     uint64_t n = 0;
     if (!Varint(n) || n > left()) return false;
-    s = {reinterpret_cast<const char*>(data_ + pos_), n};
+    s = {reinterpret_cast<const char*>(data_ + pos_), static_cast<size_t>(n)};
     pos_ += n;
     return true;
   }
