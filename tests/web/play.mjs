@@ -1,0 +1,288 @@
+// The browser build played as a phone plays it: headless Chromium at 720x1280 with touch, the
+// site served by scripts/serve-web. The guard is steered with touch drags on the floating stick
+// towards places read from the page's state (window.cellblock, app/web/web_state.h) through the
+// first loop: the gate (the bus comes, its inmates pay), the rack (clothes), the queue (dressing),
+// the first cells' buy zone and a cell's door (the inmates locked in). Then the progress must
+// survive a reload, and a reload with the server gone (the service worker's copy), and the
+// screenshot must show the level, not a black or blank page.
+//
+//   node tests/web/play.mjs [--site DIR] [--shot FILE] [--figures FILE]
+//
+// Prints the page's figures (time to the first frame, frames per second) and writes them as
+// JSON with --figures. Exits non-zero naming the step that failed. CHROMIUM names the browser
+// (default: chromium on PATH).
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const require = createRequire(path.join(root, 'app/web/package.json'));
+const puppeteer = require('puppeteer-core');
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const site = path.resolve(option('--site', path.join(root, 'build/web/site')));
+const shotFile = path.resolve(option('--shot', path.join(root, 'build/web/play-test.png')));
+const figuresFile = option('--figures', '');
+
+const kWidth = 720;
+const kHeight = 1280;
+// Where a thumb lands to grab the stick (the lower part of the screen), and how far it drags:
+// the stick's radius is 150 reference pixels of 1080 wide, 100 CSS pixels here.
+const kStick = {x: kWidth / 2, y: kHeight * 0.72};
+const kStickRadius = 100;
+const kArrive = 0.45;  // [m] close enough to a place
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function fail(step, detail) {
+  throw new Error(`${step}: ${detail}`);
+}
+
+// CHROMIUM, else the first chromium on PATH.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    try {
+      fs.accessSync(candidate, fs.constants.X_OK);
+      return candidate;
+    } catch {
+      // not here
+    }
+  }
+  fail('the browser', 'no chromium on PATH (scripts/setup installs it); or set CHROMIUM');
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const {port} = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// scripts/serve-web on a free port; resolves once it says its address.
+async function serve(port) {
+  const server = spawn(path.join(root, 'scripts/serve-web'),
+                       ['--dir', site, '--port', String(port), '--quiet'],
+                       {stdio: ['ignore', 'pipe', 'inherit']});
+  await new Promise((resolve, reject) => {
+    server.on('exit', (code) => reject(new Error(`serve-web stopped (${code})`)));
+    server.stdout.on('data', (d) => { if (String(d).includes('127.0.0.1')) resolve(); });
+  });
+  return server;
+}
+
+async function stop(server) {
+  if (server.exitCode !== null) return;
+  const gone = new Promise((resolve) => server.on('exit', resolve));
+  server.kill('SIGTERM');
+  await gone;
+}
+
+const state = (page) => page.evaluate(() => window.cellblock.state());
+
+// Waits until `test(state)` holds, reading the state every 100 ms, for up to `seconds` of real
+// time; fails naming `step` with the last state.
+async function until(page, step, seconds, test) {
+  const end = Date.now() + seconds * 1000;
+  let s = null;
+  while (Date.now() < end) {
+    s = await page.evaluate(() => window.cellblock && window.cellblock.state());
+    if (s && test(s)) return s;
+    await sleep(100);
+  }
+  fail(step, `not reached in ${seconds} s; the game said ${JSON.stringify(s)}`);
+}
+
+// Opens the page and waits for the first game frame.
+async function open(page, url, step) {
+  await page.goto(url, {waitUntil: 'load'});
+  const s = await until(page, step, 60, (st) => st.frame > 0 && st.firstFrameMs !== null);
+  const error = await page.$eval('#error', (e) => (e.hidden ? '' : e.textContent));
+  if (error) fail(step, `the page says: ${error}`);
+  return s;
+}
+
+// Drags the stick towards each point in turn, easing the deflection near each one so the guard
+// stops on it, and lets go at the last. A guard that comes no nearer for 3 s fails the step.
+async function walk(page, step, points) {
+  await page.touchscreen.touchStart(kStick.x, kStick.y);
+  for (const [tx, tz] of points) {
+    let best = Infinity;
+    let bestAt = Date.now();
+    for (;;) {
+      const {guard} = await state(page);
+      const dx = tx - guard.x;
+      const dz = tz - guard.z;
+      const d = Math.hypot(dx, dz);
+      if (d < kArrive) break;
+      if (d < best - 0.05) {
+        best = d;
+        bestAt = Date.now();
+      } else if (Date.now() - bestAt > 3000) {
+        await page.touchscreen.touchEnd();
+        fail(step, `the guard got stuck ${d.toFixed(2)} m from [${tx}, ${tz}] at ` +
+                   `[${guard.x.toFixed(2)}, ${guard.z.toFixed(2)}]`);
+      }
+      // Up on the screen is +Z in the level, right is +X.
+      const push = Math.min(Math.max(d / 2, 0.3), 1) * kStickRadius;
+      await page.touchscreen.touchMove(kStick.x + (dx / d) * push, kStick.y - (dz / d) * push);
+      await sleep(25);
+    }
+  }
+  await page.touchscreen.touchEnd();
+}
+
+async function place(page, objectPath) {
+  const p = await page.evaluate((at) => window.cellblock.position(at), objectPath);
+  if (!p) fail('the level', `it has no ${objectPath}`);
+  return [p[0], p[2]];
+}
+
+// The screenshot through the browser's own PNG decoder: how much of it is lit and how varied.
+async function judge(page, png) {
+  return page.evaluate(async (base64) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    const c = document.createElement('canvas');
+    c.width = image.width;
+    c.height = image.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(image, 0, 0);
+    const px = ctx.getImageData(0, 0, c.width, c.height).data;
+    let lit = 0;
+    let sum = 0;
+    const colours = new Set();
+    for (let i = 0; i < px.length; i += 4) {
+      const l = 0.2126 * px[i] + 0.7152 * px[i + 1] + 0.0722 * px[i + 2];
+      sum += l;
+      if (l > 40) ++lit;
+      colours.add((px[i] >> 4) << 8 | (px[i + 1] >> 4) << 4 | px[i + 2] >> 4);
+    }
+    const n = px.length / 4;
+    return {width: c.width, height: c.height, lit: lit / n, mean: sum / n, colours: colours.size};
+  }, png.toString('base64'));
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(site, 'index.html')))
+    fail('the site', `${site} has no index.html: run scripts/build-web`);
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'cellblock-web-'));
+  let server = await serve(port);
+  let browser = null;
+  const started = Date.now();
+  try {
+    browser = await puppeteer.launch({
+      executablePath: findChromium(),
+      headless: true,
+      userDataDir: profile,
+      args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+             '--ignore-gpu-blocklist', '--autoplay-policy=user-gesture-required',
+             `--window-size=${kWidth},${kHeight}`],
+    });
+    const page = await browser.newPage();
+    const logs = [];
+    page.on('console', (m) => logs.push(m.text()));
+    page.on('pageerror', (e) => logs.push(`page error: ${e.message}`));
+    await page.setViewport({width: kWidth, height: kHeight, deviceScaleFactor: 1, isMobile: true,
+                            hasTouch: true});
+    try {
+      await play(page, url, async () => {
+        await stop(server);
+        server = null;
+      });
+    } catch (e) {
+      console.error(logs.slice(-30).join('\n'));
+      throw e;
+    }
+  } finally {
+    if (browser) await browser.close();
+    if (server) await stop(server);
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+  console.log(`web test: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+}
+
+async function play(page, url, stopServer) {
+  const first = await open(page, url, 'the first load');
+  const figures = {firstFrameMs: Math.round(first.firstFrameMs), fps: []};
+  if (first.cash !== 0 || first.cells !== 0)
+    fail('the first load', `a fresh browser should start a new game: ${JSON.stringify(first)}`);
+  const canvas = await page.$eval('#canvas', (c) => [c.width, c.height]);
+  if (canvas[0] !== kWidth || canvas[1] !== kHeight)
+    fail('the first load', `the canvas draws ${canvas} pixels, not the page's ${kWidth}x${kHeight}`);
+
+  // The gate calls the bus; its two inmates step out and pay the fee.
+  await walk(page, 'to the gate', [await place(page, '/Gate')]);
+  let s = await until(page, 'the bus at the gate', 20, (st) => st.inmates.length >= 2);
+  s = await until(page, 'the gate fee', 10,
+                  (st) => st.cash > first.cash && st.savedCash === st.cash);
+  const paid = s.cash;
+  figures.fps.push(s.fps);
+
+  await walk(page, 'to the rack', [await place(page, '/Rack/Stand')]);
+  await until(page, 'the clothes', 10, (st) => st.guard.clothes >= 2);
+
+  await walk(page, 'to the queue', [await place(page, '/Queue/Spot0')]);
+  await walk(page, 'along the queue', [await place(page, '/Queue/Spot1')]);
+  s = await until(page, 'the dressing', 10,
+                  (st) => st.inmates.filter((i) => i.dressed).length >= 2);
+  figures.fps.push(s.fps);
+
+  // Round the rack and the queue, as the walkable mesh's path goes.
+  await walk(page, 'to the cells',
+             [[-12, -16.5], [-19, -10.3], await place(page, '/CellBlockAZone/BuyZone')]);
+  s = await until(page, 'buying the first cells', 15, (st) => st.cells >= 1);
+  await walk(page, 'to the cell door', [await place(page, '/CellBlockA/Cells/Cell1/DoorZone')]);
+  s = await until(page, 'locking the inmates in', 15, (st) => st.jailed >= 2);
+  s = await until(page, 'the balance settled', 10, (st) => st.savedCash === st.cash);
+  figures.fps.push(s.fps);
+  if (!(s.cash < paid)) fail('buying the first cells', `the cash did not go down: ${s.cash}`);
+  const played = s;
+
+  const shot = await page.screenshot({type: 'png', path: shotFile});
+  const look = await judge(page, Buffer.from(shot));
+  figures.screenshot = look;
+  if (look.width !== kWidth || look.lit < 0.3 || look.colours < 40)
+    fail('the screenshot', `it does not show the level: ${JSON.stringify(look)} (${shotFile})`);
+
+  // The progress is the browser's: a reload plays on from it.
+  for (const [step, before] of [['the reload', null], ['the reload offline', stopServer]]) {
+    if (before) {
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      await before();
+    }
+    const again = await open(page, url, step);
+    const kept = await until(page, step, 15, (st) => st.cells >= 1 && st.jailed >= 2);
+    if (again.savedCash !== played.cash || kept.objective.index !== played.objective.index)
+      fail(step, `the progress was not kept: before ${JSON.stringify(played)}, after ` +
+                 JSON.stringify(kept));
+    figures.fps.push(kept.fps);
+  }
+  const s2 = await until(page, 'a few seconds on', 10, (st) => st.time > 3);
+  figures.fps.push(s2.fps);
+  console.log(`web test: first frame after ${figures.firstFrameMs} ms; ` +
+              `frames per second ${figures.fps.map((f) => f.toFixed(1)).join(', ')}; ` +
+              `cash ${first.cash} -> ${paid} -> ${played.cash}; screenshot ${shotFile}`);
+  if (figuresFile) fs.writeFileSync(figuresFile, JSON.stringify(figures, null, 2) + '\n');
+}
+
+main().catch((e) => {
+  console.error(`web test: ${e.message}`);
+  process.exit(1);
+});
