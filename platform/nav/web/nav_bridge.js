@@ -8,7 +8,7 @@ mergeInto(LibraryManager.library, {
     objects: [null],
     R: null,
     api: null,
-    module() {
+    module: function () {
       if (!CBNAV.R) {
         CBNAV.R = Module['cbRecast'] || globalThis['cbRecast'];
         if (!CBNAV.R) throw new Error('the navigation module was not loaded before the game');
@@ -20,20 +20,20 @@ mergeInto(LibraryManager.library, {
       }
       return CBNAV.R;
     },
-    add(object) {
+    add: function (object) {
       CBNAV.objects.push(object);
       return CBNAV.objects.length - 1;
     },
-    vec(ptr) {
+    vec: function (ptr) {
       return [HEAPF32[ptr >> 2], HEAPF32[(ptr >> 2) + 1], HEAPF32[(ptr >> 2) + 2]];
     },
-    setVec(ptr, v) {
+    setVec: function (ptr, v) {
       HEAPF32[ptr >> 2] = v.x;
       HEAPF32[(ptr >> 2) + 1] = v.y;
       HEAPF32[(ptr >> 2) + 2] = v.z;
     },
     // A module array filled from our heap: kind is 'Float', 'Int', 'UnsignedChar', 'UnsignedInt'.
-    array(kind, ptr, count, ours) {
+    array: function (kind, ptr, count, ours) {
       const R = CBNAV.module();
       const a = new R[kind + 'Array']();
       a.resize(count);
@@ -44,7 +44,7 @@ mergeInto(LibraryManager.library, {
       return a;
     },
     // A module array's first `count` elements back into our heap at ptr.
-    copyBack(a, kind, ptr, count) {
+    copyBack: function (a, kind, ptr, count) {
       if (count <= 0) return;
       const R = CBNAV.module();
       const bytes = count * (kind === 'UnsignedChar' ? 1 : 4);
@@ -52,7 +52,7 @@ mergeInto(LibraryManager.library, {
       HEAPU8.set(R.HEAPU8.subarray(from, from + bytes), ptr);
     },
     scratch: null,
-    refs() {
+    refs: function () {
       const R = CBNAV.module();
       if (!CBNAV.scratch) {
         CBNAV.scratch = {
