@@ -268,8 +268,10 @@ async function play(page, url, stopServer) {
       await before();
     }
     const again = await open(page, url, step);
-    const kept = await until(page, step, 15, (st) => st.cells >= 1 && st.jailed >= 2);
-    if (again.savedCash !== played.cash || kept.objective.index !== played.objective.index)
+    // The bought cells come back with their inmates in them.
+    const kept = await until(page, step, 15,
+                             (st) => st.cells >= played.cells && st.jailed >= played.jailed);
+    if (again.savedCash !== played.cash || kept.cash !== played.cash)
       fail(step, `the progress was not kept: before ${JSON.stringify(played)}, after ` +
                  JSON.stringify(kept));
     figures.fps.push(kept.fps);
