@@ -116,6 +116,8 @@ class WebApp {
   PageFigures page_;
   double fpsSinceMs_ = -1.0;
   int fpsFrames_ = 0;
+  double stepSum_ = 0.0;  // [ms] since fpsSinceMs_
+  double drawSum_ = 0.0;  // [ms] since fpsSinceMs_
 };
 
 bool WebApp::OpenGl() {
@@ -126,7 +128,7 @@ bool WebApp::OpenGl() {
   a.alpha = EM_FALSE;
   a.depth = EM_TRUE;
   a.stencil = EM_FALSE;
-  a.antialias = EM_TRUE;
+  a.antialias = EM_FALSE;  // as the desktop window: the pixel ratio keeps edges fine
   a.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   gl_ = emscripten_webgl_create_context(kCanvas, &a);
   return gl_ > 0 && emscripten_webgl_make_context_current(gl_) == EMSCRIPTEN_RESULT_SUCCESS;
@@ -266,6 +268,7 @@ void WebApp::Tick(double nowMs) {
   const double real = lastMs_ < 0.0 ? 0.0 : (nowMs - lastMs_) / 1000.0;
   lastMs_ = nowMs;
   const int frames = hidden_ ? 0 : clock_.Advance(real);
+  const double stepStart = emscripten_get_now();
   for (int i = 0; i < frames; ++i) {
     player_.Frame(clock_.step());
     if (!session_.restartRequested()) continue;
@@ -276,7 +279,10 @@ void WebApp::Tick(double nowMs) {
     }
   }
   player_.SetScale(Scale());
+  const double drawStart = emscripten_get_now();
   frame_->Draw(session_.world(), controls_, drawable_, 0, static_cast<float>(real));
+  stepSum_ += drawStart - stepStart;
+  drawSum_ += emscripten_get_now() - drawStart;
   if (page_.firstFrameMs < 0.0 && session_.world().frameCount() > 0) {
     page_.firstFrameMs = nowMs;
     cb_page_ready();
@@ -285,8 +291,11 @@ void WebApp::Tick(double nowMs) {
   if (fpsSinceMs_ < 0.0) fpsSinceMs_ = nowMs;
   if (nowMs - fpsSinceMs_ >= 1000.0) {
     page_.fps = fpsFrames_ * 1000.0 / (nowMs - fpsSinceMs_);
+    page_.stepMs = stepSum_ / fpsFrames_;
+    page_.drawMs = drawSum_ / fpsFrames_;
     fpsSinceMs_ = nowMs;
     fpsFrames_ = 0;
+    stepSum_ = drawSum_ = 0.0;
   }
 }
 

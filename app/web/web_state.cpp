@@ -85,6 +85,8 @@ std::string StateJson(const World& world, const SettingsStore& store, const Page
   state.Set("cells", Value::Int(cells));
   state.Set("jailed", Value::Int(jailed));
   state.Set("fps", Value::Float(page.fps));
+  state.Set("stepMs", Value::Float(page.stepMs));
+  state.Set("drawMs", Value::Float(page.drawMs));
   state.Set("firstFrameMs", page.firstFrameMs >= 0.0 ? Value::Float(page.firstFrameMs) : Value());
   return state.ToJson();
 }

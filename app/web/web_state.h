@@ -5,7 +5,8 @@
 // The object: {"time": game seconds, "frame": frames stepped, "cash": the balance,
 // "savedCash": "Cash" in the save, "objective": {"index", "text"}, "guard": {"x", "y", "z",
 // "state", "clothes", "stones"}, "inmates": [{"state", "x", "z", "dressed"}],
-// "cells": cells bought, "fps", "firstFrameMs"}; parts whose component the scene lacks are null.
+// "cells": cells bought, "jailed": inmates in them, "fps", "stepMs", "drawMs", "firstFrameMs"};
+// parts whose component the scene lacks are null.
 // Plain C++ with no browser in it, so the native suite checks it. Allocates (a test's call).
 #pragma once
 
@@ -22,6 +23,8 @@ namespace cb::web {
 // Figures of the page itself, measured by the front end.
 struct PageFigures {
   double fps = 0.0;            // frames drawn over the last whole second
+  double stepMs = 0.0;         // real time per drawn frame spent stepping the game, that second
+  double drawMs = 0.0;         // real time per drawn frame spent issuing the GL calls, that second
   double firstFrameMs = -1.0;  // from the page's start to the first drawn game frame; -1: not yet
 };
 

@@ -220,7 +220,11 @@ async function main() {
 
 async function play(page, url, stopServer) {
   const first = await open(page, url, 'the first load');
-  const figures = {firstFrameMs: Math.round(first.firstFrameMs), fps: []};
+  const figures = {firstFrameMs: Math.round(first.firstFrameMs), frames: []};
+  // Frames per second and the real time a drawn frame spends stepping the game and issuing its
+  // GL calls, as the page measured them over the last second.
+  const sample = (phase, st) => figures.frames.push(
+      {phase, fps: +st.fps.toFixed(1), stepMs: +st.stepMs.toFixed(2), drawMs: +st.drawMs.toFixed(2)});
   if (first.cash !== 0 || first.cells !== 0)
     fail('the first load', `a fresh browser should start a new game: ${JSON.stringify(first)}`);
   const canvas = await page.$eval('#canvas', (c) => [c.width, c.height]);
@@ -233,7 +237,7 @@ async function play(page, url, stopServer) {
   s = await until(page, 'the gate fee', 10,
                   (st) => st.cash > first.cash && st.savedCash === st.cash);
   const paid = s.cash;
-  figures.fps.push(s.fps);
+  sample('at the gate', s);
 
   await walk(page, 'to the rack', [await place(page, '/Rack/Stand')]);
   await until(page, 'the clothes', 10, (st) => st.guard.clothes >= 2);
@@ -242,7 +246,7 @@ async function play(page, url, stopServer) {
   await walk(page, 'along the queue', [await place(page, '/Queue/Spot1')]);
   s = await until(page, 'the dressing', 10,
                   (st) => st.inmates.filter((i) => i.dressed).length >= 2);
-  figures.fps.push(s.fps);
+  sample('at the queue', s);
 
   // Round the rack and the queue, as the walkable mesh's path goes.
   await walk(page, 'to the cells',
@@ -251,7 +255,7 @@ async function play(page, url, stopServer) {
   await walk(page, 'to the cell door', [await place(page, '/CellBlockA/Cells/Cell1/DoorZone')]);
   s = await until(page, 'locking the inmates in', 15, (st) => st.jailed >= 2);
   s = await until(page, 'the balance settled', 10, (st) => st.savedCash === st.cash);
-  figures.fps.push(s.fps);
+  sample('at the cells', s);
   if (!(s.cash < paid)) fail('buying the first cells', `the cash did not go down: ${s.cash}`);
   const played = s;
 
@@ -274,13 +278,15 @@ async function play(page, url, stopServer) {
     if (again.savedCash !== played.cash || kept.cash !== played.cash)
       fail(step, `the progress was not kept: before ${JSON.stringify(played)}, after ` +
                  JSON.stringify(kept));
-    figures.fps.push(kept.fps);
   }
-  const s2 = await until(page, 'a few seconds on', 10, (st) => st.time > 3);
-  figures.fps.push(s2.fps);
-  console.log(`web test: first frame after ${figures.firstFrameMs} ms; ` +
-              `frames per second ${figures.fps.map((f) => f.toFixed(1)).join(', ')}; ` +
-              `cash ${first.cash} -> ${paid} -> ${played.cash}; screenshot ${shotFile}`);
+  // Standing, with the test not asking anything for a few seconds: the page's own pace.
+  await sleep(3000);
+  sample('standing after the reloads', await state(page));
+  console.log(`web test: first frame after ${figures.firstFrameMs} ms; cash ${first.cash} -> ` +
+              `${paid} -> ${played.cash}; screenshot ${shotFile}`);
+  for (const f of figures.frames)
+    console.log(`web test: ${f.phase}: ${f.fps} frames/s, ${f.stepMs} ms stepping and ` +
+                `${f.drawMs} ms drawing per frame`);
   if (figuresFile) fs.writeFileSync(figuresFile, JSON.stringify(figures, null, 2) + '\n');
 }
 

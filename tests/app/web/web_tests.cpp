@@ -75,7 +75,8 @@ class WebState : public ::testing::Test {
 TEST_F(WebState, SaysWhatTheLevelHolds) {
   ASSERT_TRUE(session_.Start("scenes/prison.yaml").ok());
   StepSeconds(session_.world(), 2.0f);
-  const nlohmann::json s = State({.fps = 58.5, .firstFrameMs = 812.0});
+  const nlohmann::json s =
+      State({.fps = 58.5, .stepMs = 4.25, .drawMs = 9.5, .firstFrameMs = 812.0});
   World& world = session_.world();
   EXPECT_NEAR(s["time"].get<double>(), world.timeExact(), 1e-9);
   EXPECT_EQ(s["frame"].get<uint64_t>(), world.frameCount());
@@ -93,6 +94,8 @@ TEST_F(WebState, SaysWhatTheLevelHolds) {
   EXPECT_EQ(s["cells"].get<int>(), 0);
   EXPECT_EQ(s["jailed"].get<int>(), 0);
   EXPECT_DOUBLE_EQ(s["fps"].get<double>(), 58.5);
+  EXPECT_DOUBLE_EQ(s["stepMs"].get<double>(), 4.25);
+  EXPECT_DOUBLE_EQ(s["drawMs"].get<double>(), 9.5);
   EXPECT_DOUBLE_EQ(s["firstFrameMs"].get<double>(), 812.0);
   EXPECT_TRUE(State()["firstFrameMs"].is_null());
 }
