@@ -31,8 +31,10 @@ class Hasher {
   void Plain(const T& v) {
     Bytes(&v, sizeof v);
   }
+  // Counts as 64 bits, whatever size_t is: the browser build (32-bit) hashes what the desktop does.
+  void Count(size_t n) { Plain(static_cast<uint64_t>(n)); }
   void Text(std::string_view s) {
-    Plain(s.size());
+    Count(s.size());
     Bytes(s.data(), s.size());
   }
   void Vec3(const glm::vec3& v) { Bytes(&v[0], sizeof(float) * 3); }
@@ -55,11 +57,11 @@ class Hasher {
         Text(v.AsString());
         break;
       case K::List:
-        Plain(v.AsList().size());
+        Count(v.AsList().size());
         for (const meta::Value& item : v.AsList()) Value(item);
         break;
       case K::Map:
-        Plain(v.AsMap().size());
+        Count(v.AsMap().size());
         for (const auto& [key, item] : v.AsMap()) {
           Text(key);
           Value(item);
@@ -82,7 +84,7 @@ void HashObject(const GameObject& o, Hasher& h, std::vector<const meta::FieldInf
   const glm::quat& q = t.localRotation();
   h.Bytes(&q[0], sizeof(float) * 4);
   h.Vec3(t.localScale());
-  h.Plain(o.components().size());
+  h.Count(o.components().size());
   for (const auto& c : o.components()) {
     h.Text(c->TypeName());
     h.Plain(c->enabled());
@@ -96,7 +98,7 @@ void HashObject(const GameObject& o, Hasher& h, std::vector<const meta::FieldInf
       h.Value(f->get(instance));
     }
   }
-  h.Plain(o.children().size());
+  h.Count(o.children().size());
   for (const GameObject* child : o.children()) HashObject(*child, h, fields);
 }
 
@@ -105,7 +107,7 @@ void HashObject(const GameObject& o, Hasher& h, std::vector<const meta::FieldInf
 uint64_t StateHash(const World& world, const SettingsStore& store) {
   Hasher h;
   std::vector<const meta::FieldInfo*> fields;
-  h.Plain(world.roots().size());
+  h.Count(world.roots().size());
   for (const GameObject* root : world.roots()) HashObject(*root, h, fields);
   // The store keeps no order: each setting is hashed alone and the hashes summed.
   uint64_t settings = 0;

@@ -24,8 +24,17 @@ mergeInto(LibraryManager.library, {
       CBNAV.objects.push(object);
       return CBNAV.objects.length - 1;
     },
+    // Points handed to the module: four arrays reused in turn (a call takes at most three), so a
+    // frame's queries allocate nothing on the JS side.
+    points: [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]],
+    nextPoint: 0,
     vec: function (ptr) {
-      return [HEAPF32[ptr >> 2], HEAPF32[(ptr >> 2) + 1], HEAPF32[(ptr >> 2) + 2]];
+      const v = CBNAV.points[CBNAV.nextPoint];
+      CBNAV.nextPoint = (CBNAV.nextPoint + 1) & 3;
+      v[0] = HEAPF32[ptr >> 2];
+      v[1] = HEAPF32[(ptr >> 2) + 1];
+      v[2] = HEAPF32[(ptr >> 2) + 2];
+      return v;
     },
     setVec: function (ptr, v) {
       HEAPF32[ptr >> 2] = v.x;
@@ -33,9 +42,10 @@ mergeInto(LibraryManager.library, {
       HEAPF32[(ptr >> 2) + 2] = v.z;
     },
     // A module array filled from our heap: kind is 'Float', 'Int', 'UnsignedChar', 'UnsignedInt'.
-    array: function (kind, ptr, count, ours) {
+    // Into `reuse` when given (one of refs()' arrays), else a new one the caller destroys.
+    array: function (kind, ptr, count, reuse) {
       const R = CBNAV.module();
-      const a = new R[kind + 'Array']();
+      const a = reuse || new R[kind + 'Array']();
       a.resize(count);
       if (count > 0 && ptr) {
         const bytes = count * (kind === 'UnsignedChar' ? 1 : 4);
@@ -63,6 +73,12 @@ mergeInto(LibraryManager.library, {
           vec: new R.Vec3(),
           hit: new R.dtRaycastHit(),
           params: new R.dtCrowdAgentParams(),
+          // Arrays the per-frame queries reuse (grown once, never shrunk by Detour's calls).
+          path: new R.UnsignedIntArray(),
+          polys: new R.UnsignedIntArray(),
+          points: new R.FloatArray(),
+          flags: new R.UnsignedCharArray(),
+          refs: new R.UnsignedIntArray(),
         };
       }
       return CBNAV.scratch;
@@ -255,14 +271,12 @@ mergeInto(LibraryManager.library, {
   },
   cbnav_find_path__deps: ['$CBNAV'],
   cbnav_find_path: function (q, startRef, endRef, startPos, endPos, filter, path, countOut, maxPath) {
-    const R = CBNAV.module();
-    const polys = new R.UnsignedIntArray();
+    const polys = CBNAV.refs().polys;
     const status = CBNAV.objects[q].query.findPath(startRef >>> 0, endRef >>> 0, CBNAV.vec(startPos),
         CBNAV.vec(endPos), CBNAV.objects[filter].filter, polys, maxPath) >>> 0;
     const count = Math.min(polys.get_size(), maxPath);
     CBNAV.copyBack(polys, 'UnsignedInt', path, count);
     HEAP32[countOut >> 2] = count;
-    R.destroy(polys);
     return status;
   },
   cbnav_closest_point__deps: ['$CBNAV'],
@@ -275,14 +289,11 @@ mergeInto(LibraryManager.library, {
   },
   cbnav_straight_path__deps: ['$CBNAV'],
   cbnav_straight_path: function (q, startPos, endPos, path, pathSize, corners, flags, refs, countOut, maxCorners, options) {
-    const R = CBNAV.module();
     const s = CBNAV.refs();
-    const polys = CBNAV.array('UnsignedInt', path, pathSize);
-    const points = new R.FloatArray();
+    const polys = CBNAV.array('UnsignedInt', path, pathSize, s.path);
+    const points = s.points, pointFlags = s.flags, pointRefs = s.refs;
     points.resize(maxCorners * 3);
-    const pointFlags = new R.UnsignedCharArray();
     pointFlags.resize(maxCorners);
-    const pointRefs = new R.UnsignedIntArray();
     pointRefs.resize(maxCorners);
     const status = CBNAV.objects[q].query.findStraightPath(CBNAV.vec(startPos), CBNAV.vec(endPos), polys,
         points, pointFlags, pointRefs, s.int, maxCorners, options) >>> 0;
@@ -291,21 +302,18 @@ mergeInto(LibraryManager.library, {
     CBNAV.copyBack(points, 'Float', corners, count * 3);
     if (flags) CBNAV.copyBack(pointFlags, 'UnsignedChar', flags, count);
     if (refs) CBNAV.copyBack(pointRefs, 'UnsignedInt', refs, count);
-    [polys, points, pointFlags, pointRefs].forEach((a) => R.destroy(a));
     return status;
   },
   cbnav_move_along__deps: ['$CBNAV'],
   cbnav_move_along: function (q, startRef, startPos, endPos, filter, resultOut, visited, countOut, maxVisited) {
-    const R = CBNAV.module();
     const s = CBNAV.refs();
-    const seen = new R.UnsignedIntArray();
+    const seen = s.polys;
     const status = CBNAV.objects[q].query.moveAlongSurface(startRef >>> 0, CBNAV.vec(startPos), CBNAV.vec(endPos),
         CBNAV.objects[filter].filter, s.vec, seen, maxVisited) >>> 0;
     CBNAV.setVec(resultOut, s.vec);
     const count = Math.min(seen.get_size(), maxVisited);
     CBNAV.copyBack(seen, 'UnsignedInt', visited, count);
     HEAP32[countOut >> 2] = count;
-    R.destroy(seen);
     return status;
   },
   cbnav_poly_height__deps: ['$CBNAV'],
