@@ -2,7 +2,8 @@
 // site served by scripts/serve-web. The guard is steered with touch drags on the floating stick
 // towards places read from the page's state (window.cellblock, app/web/web_state.h) through the
 // first loop: the gate (the bus comes, its inmates pay), the rack (clothes), the queue (dressing),
-// the first cells' buy zone and a cell's door (the inmates locked in). Then the progress must
+// the first cells' buy zone and a cell's door (the inmates locked in). The sound must wait for
+// the first touch and start with it (the music with it). Then the progress must
 // survive a reload, and a reload with the server gone (the service worker's copy), and the
 // screenshot must show the level, not a black or blank page.
 //
@@ -231,8 +232,17 @@ async function play(page, url, stopServer) {
   if (canvas[0] !== kWidth || canvas[1] !== kHeight)
     fail('the first load', `the canvas draws ${canvas} pixels, not the page's ${kWidth}x${kHeight}`);
 
+  const silent = await page.evaluate(() => Module.cbAudio.ctx);
+  if (silent) fail('the sound', 'the page made its audio before anybody touched it');
   // The gate calls the bus; its two inmates step out and pay the fee.
   await walk(page, 'to the gate', [await place(page, '/Gate')]);
+  // The first touch started the sound, and the music that was waiting for it.
+  const audio = await page.evaluate(() => ({
+    state: Module.cbAudio.ctx && Module.cbAudio.ctx.state,
+    playing: Object.values(Module.cbAudio.loops).filter((l) => l.node).length,
+  }));
+  if (audio.state !== 'running' || audio.playing < 1)
+    fail('the sound', `no sound after the first touch: ${JSON.stringify(audio)}`);
   let s = await until(page, 'the bus at the gate', 20, (st) => st.inmates.length >= 2);
   s = await until(page, 'the gate fee', 10,
                   (st) => st.cash > first.cash && st.savedCash === st.cash);
