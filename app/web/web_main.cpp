@@ -6,9 +6,11 @@
 // turned, a window resized), the fixed game frames owed for the real time elapsed run (the
 // desktop's FrameClock: a long gap counts as the engine's longest frame), a restart runs when
 // the game asks for one, then the frame is drawn. While the page is hidden no game frame runs
-// and the sound is held, so the game pauses. The bundled level and the HUD's font are packed
-// into the module's files; the save is the browser's (scripts/build-web). A level or save that
-// is refused is said on the page, over the canvas.
+// and the sound is held, so the game pauses. A lost WebGL context (a phone reclaiming the GPU
+// from a page in the background) stops only the drawing; when the browser gives it back, the
+// renderer is made again on it and the game is drawn as it stands. The bundled level and the HUD's
+// font are packed into the module's files; the save is the browser's (scripts/build-web). A level
+// or save that is refused is said on the page, over the canvas.
 //
 // The page's tests read the game through cb_state_json (web_state.h), wrapped as
 // window.cellblock.state() by web_api.js.
@@ -78,6 +80,8 @@ class WebApp {
 
  private:
   bool OpenGl();
+  // The renderer on the current context; false, with the reason on the page, when it fails.
+  bool OpenRenderer();
   void Listen();
   void Resize();
   // Drawable pixels (origin bottom left) of a point in the page's CSS pixels (origin top left).
@@ -96,6 +100,8 @@ class WebApp {
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* self);
   static EM_BOOL OnVisibility(int type, const EmscriptenVisibilityChangeEvent* e, void* self);
+  static EM_BOOL OnContextLost(int type, const void* reserved, void* self);
+  static EM_BOOL OnContextRestored(int type, const void* reserved, void* self);
 
   window::WindowTextures textures_;  // outlives the session's worlds, which read it as a service
   GameSession session_;
@@ -110,6 +116,7 @@ class WebApp {
   double pixelRatio_ = 1.0;  // drawable pixels per CSS pixel
   double lastMs_ = -1.0;
   bool hidden_ = false;
+  bool contextLost_ = false;
   bool failed_ = false;
   int finger_ = -1;  // the touch that is the pointer; -1: none
   bool mouseHeld_ = false;
@@ -161,14 +168,18 @@ bool WebApp::Open() {
     return false;
   }
   window::LoadHudFont(font_);
+  if (!OpenRenderer()) return false;
+  Resize();
+  Listen();
+  return true;
+}
+
+bool WebApp::OpenRenderer() {
   frame_ = std::make_unique<window::WindowFrame>(font_);
   if (std::string error; !frame_->Init(error)) {
     Fail("cellblock: " + error);
-    frame_.reset();
     return false;
   }
-  Resize();
-  Listen();
   return true;
 }
 
@@ -184,6 +195,27 @@ void WebApp::Listen() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
   emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, OnContextRestored);
+}
+
+EM_BOOL WebApp::OnContextLost(int, const void*, void* self) {
+  static_cast<WebApp*>(self)->contextLost_ = true;
+  Log("web: the WebGL context was lost; the game goes on undrawn until it is back");
+  return EM_TRUE;  // asks the browser to give the context back
+}
+
+EM_BOOL WebApp::OnContextRestored(int, const void*, void* self) {
+  auto& app = *static_cast<WebApp*>(self);
+  // The old renderer's objects went with the old context: its deletes do nothing now.
+  emscripten_webgl_make_context_current(app.gl_);
+  if (!app.OpenRenderer()) {
+    app.failed_ = true;
+    return EM_TRUE;
+  }
+  app.contextLost_ = false;
+  Log("web: the WebGL context is back");
+  return EM_TRUE;
 }
 
 void WebApp::Resize() {
@@ -279,6 +311,7 @@ void WebApp::Tick(double nowMs) {
     }
   }
   player_.SetScale(Scale());
+  if (contextLost_) return;
   const double drawStart = emscripten_get_now();
   frame_->Draw(session_.world(), controls_, drawable_, 0, static_cast<float>(real));
   stepSum_ += drawStart - stepStart;

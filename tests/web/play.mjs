@@ -4,8 +4,9 @@
 // first loop: the gate (the bus comes, its inmates pay), the rack (clothes), the queue (dressing),
 // the first cells' buy zone and a cell's door (the inmates locked in). The sound must wait for
 // the first touch and start with it (the music with it). Then the progress must
-// survive a reload, and a reload with the server gone (the service worker's copy), and the
-// screenshot must show the level, not a black or blank page.
+// survive a reload, and a reload with the server gone (the service worker's copy); the
+// screenshot must show the level, not a black or blank page, and so must the page once a lost
+// WebGL context is given back.
 //
 //   node tests/web/play.mjs [--site DIR] [--shot FILE] [--figures FILE]
 //
@@ -274,6 +275,20 @@ async function play(page, url, stopServer) {
   figures.screenshot = look;
   if (look.width !== kWidth || look.lit < 0.3 || look.colours < 40)
     fail('the screenshot', `it does not show the level: ${JSON.stringify(look)} (${shotFile})`);
+
+  // A phone may take the GPU back from the page; when it returns the context, the game is drawn
+  // again as it stands.
+  await page.evaluate(() => {
+    const gl = document.getElementById('canvas').getContext('webgl2');
+    window.cbLoseContext = gl.getExtension('WEBGL_lose_context');
+    window.cbLoseContext.loseContext();
+  });
+  await sleep(500);
+  await page.evaluate(() => window.cbLoseContext.restoreContext());
+  await sleep(1500);
+  const back = await judge(page, Buffer.from(await page.screenshot({type: 'png'})));
+  if (back.lit < 0.3 || back.colours < 40)
+    fail('the context given back', `the level is not drawn again: ${JSON.stringify(back)}`);
 
   // The progress is the browser's: a reload plays on from it.
   for (const [step, before] of [['the reload', null], ['the reload offline', stopServer]]) {
