@@ -46,6 +46,11 @@ EM_JS(void, cb_page_error, (const char* text), {
   if (box) { box.textContent = UTF8ToString(text); box.hidden = false; }
   console.error(UTF8ToString(text));
 });
+// The canvas's place on the page [CSS px]: left, top, width, height.
+EM_JS(void, cb_canvas_rect, (double* rect), {
+  const r = document.getElementById('canvas').getBoundingClientRect();
+  HEAPF64.set([r.left, r.top, r.width, r.height], rect >> 3);
+});
 EM_JS(void, cb_page_ready, (), {
   const box = document.getElementById('loading');
   if (box) box.hidden = true;
@@ -86,8 +91,8 @@ class WebApp {
   void Resize();
   // Drawable pixels (origin bottom left) of a point in the page's CSS pixels (origin top left).
   glm::vec2 Pixel(double x, double y) const {
-    return {static_cast<float>(x * pixelRatio_),
-            static_cast<float>(drawable_.y) - static_cast<float>(y * pixelRatio_)};
+    return {static_cast<float>((x - origin_.x) * pixelRatio_),
+            static_cast<float>(drawable_.y) - static_cast<float>((y - origin_.y) * pixelRatio_)};
   }
   float Scale() const { return window::CanvasScale(window::kReferenceResolution, Window()); }
   glm::vec2 Window() const { return glm::vec2(drawable_); }
@@ -114,6 +119,7 @@ class WebApp {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl_ = 0;
   glm::ivec2 drawable_{1};
   double pixelRatio_ = 1.0;  // drawable pixels per CSS pixel
+  glm::dvec2 origin_{0.0};   // the canvas's top left corner in the page [CSS px]
   double lastMs_ = -1.0;
   bool hidden_ = false;
   bool contextLost_ = false;
@@ -219,8 +225,10 @@ EM_BOOL WebApp::OnContextRestored(int, const void*, void* self) {
 }
 
 void WebApp::Resize() {
-  double cssW = 0.0, cssH = 0.0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  double rect[4] = {0.0, 0.0, 0.0, 0.0};
+  cb_canvas_rect(rect);
+  origin_ = {rect[0], rect[1]};
+  const double cssW = rect[2], cssH = rect[3];
   const double ratio = std::max(emscripten_get_device_pixel_ratio(), 0.5);
   const glm::ivec2 want{std::max(static_cast<int>(std::lround(cssW * ratio)), 1),
                         std::max(static_cast<int>(std::lround(cssH * ratio)), 1)};
