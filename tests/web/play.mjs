@@ -6,7 +6,7 @@
 // the first touch and start with it (the music with it). Then the progress must
 // survive a reload, and a reload with the server gone (the service worker's copy); the
 // screenshot must show the level, not a black or blank page, and so must the page once a lost
-// WebGL context is given back.
+// WebGL context is given back. Last, a key and a mouse drag must steer the guard too.
 //
 //   node tests/web/play.mjs [--site DIR] [--shot FILE] [--figures FILE]
 //
@@ -304,6 +304,19 @@ async function play(page, url, stopServer) {
       fail(step, `the progress was not kept: before ${JSON.stringify(played)}, after ` +
                  JSON.stringify(kept));
   }
+  // A computer's hands steer too: D (by its place on the keyboard) to the right, then a mouse
+  // drag on the stick downwards.
+  const start = (await state(page)).guard;
+  await page.keyboard.down('KeyD');
+  await until(page, 'the D key', 5, (st) => st.guard.x > start.x + 1);
+  await page.keyboard.up('KeyD');
+  const keyed = (await state(page)).guard;
+  await page.mouse.move(kStick.x, kStick.y);
+  await page.mouse.down();
+  await page.mouse.move(kStick.x, kStick.y + kStickRadius, {steps: 4});
+  await until(page, 'the mouse drag', 5, (st) => st.guard.z < keyed.z - 1);
+  await page.mouse.up();
+
   // Standing, with the test not asking anything for a few seconds: the page's own pace.
   await sleep(3000);
   sample('standing after the reloads', await state(page));
