@@ -9,8 +9,8 @@
 // and the sound is held, so the game pauses. A lost WebGL context (a phone reclaiming the GPU
 // from a page in the background) stops only the drawing; when the browser gives it back, the
 // renderer is made again on it and the game is drawn as it stands. The bundled level and the HUD's
-// font are packed into the module's files; the save is the browser's (scripts/build-web). A level
-// or save that is refused is said on the page, over the canvas.
+// font are packed into the module's files; the save is kept by the store's browser layer
+// (platform/store/web). A level or save that is refused is said on the page, over the canvas.
 //
 // The page's tests read the game through cb_state_json (web_state.h), wrapped as
 // window.cellblock.state() by web_api.js.
@@ -41,10 +41,10 @@
 #include "platform/store/data_path.h"
 
 // clang-format off
-EM_JS(void, cb_page_error, (const char* text), {
-  const box = document.getElementById('error');
-  if (box) { box.textContent = UTF8ToString(text); box.hidden = false; }
+// The page's error box (index.html's showError); `newGame` offers a new game beside a refused save.
+EM_JS(void, cb_page_error, (const char* text, int newGame), {
   console.error(UTF8ToString(text));
+  if (typeof showError == 'function') showError(UTF8ToString(text), newGame !== 0);
 });
 // The canvas's place on the page [CSS px]: left, top, width, height.
 EM_JS(void, cb_canvas_rect, (double* rect), {
@@ -62,7 +62,7 @@ namespace cb::web {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
-// Where the save lives in the module's file system (the browser keeps it: scripts/build-web).
+// Where the save lives in the module's file system (the store's browser layer keeps it).
 constexpr const char* kSavePath = "/save/cellblock.db";
 
 class WebApp {
@@ -96,9 +96,9 @@ class WebApp {
   }
   float Scale() const { return window::CanvasScale(window::kReferenceResolution, Window()); }
   glm::vec2 Window() const { return glm::vec2(drawable_); }
-  void Fail(const std::string& message) {
+  void Fail(const std::string& message, bool offerNewGame = false) {
     Log(message);
-    cb_page_error(message.c_str());
+    cb_page_error(message.c_str(), offerNewGame ? 1 : 0);
   }
 
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* self);
@@ -155,7 +155,9 @@ bool WebApp::Open() {
     return false;
   }
   if (!session_.OpenSave(kSavePath, &game::SaveKindOf)) {
-    Fail("cellblock: the saved game was refused: " + session_.openError().message);
+    Fail("cellblock: the saved game in this browser was refused: " + session_.openError().message +
+             "\n\nA new game keeps the refused save aside in this browser, untouched.",
+         true);
     return false;
   }
   const std::string scene = window::FindBundledScene({"/"});

@@ -6,7 +6,9 @@
 // the first touch and start with it (the music with it). Then the progress must
 // survive a reload, and a reload with the server gone (the service worker's copy); the
 // screenshot must show the level, not a black or blank page, and so must the page once a lost
-// WebGL context is given back. Last, a key and a mouse drag must steer the guard too.
+// WebGL context is given back. A key and a mouse drag must steer the guard too. Last, a damaged
+// save must be refused with a message on the page and left as it was, and a new game from there
+// must keep it aside.
 //
 //   node tests/web/play.mjs [--site DIR] [--shot FILE] [--figures FILE]
 //
@@ -41,6 +43,8 @@ const kHeight = 1280;
 const kStick = {x: kWidth / 2, y: kHeight * 0.72};
 const kStickRadius = 100;
 const kArrive = 0.45;  // [m] close enough to a place
+const kGuardSpeed = 10;  // [m/s] the guard at full deflection, about
+const kOnPad = 0.8;    // [m] well inside a buy zone's or a cell door's pad (2.6 x 2.2, 3 x 1.8 m)
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -117,29 +121,37 @@ async function open(page, url, step) {
   return s;
 }
 
-// Drags the stick towards each point in turn, easing the deflection near each one so the guard
-// stops on it, and lets go at the last. A guard that comes no nearer for 3 s fails the step.
-async function walk(page, step, points) {
+// Drags the stick towards each point in turn and lets go at the last. The deflection is eased so
+// that between two readings of the state the guard covers at most half of what is left, whatever
+// the page's frame rate, so it stops on the point instead of swinging round it. The last point
+// counts as reached within `arrive` metres (a zone's pad is wider than a point). A guard that
+// comes no nearer for 3 s of game time, or a walk longer than a minute, fails the step.
+async function walk(page, step, points, arrive = kArrive) {
   await page.touchscreen.touchStart(kStick.x, kStick.y);
-  for (const [tx, tz] of points) {
+  const giveUp = Date.now() + 60000;
+  for (const [n, [tx, tz]] of points.entries()) {
+    const near = n === points.length - 1 ? arrive : kArrive;
     let best = Infinity;
-    let bestAt = Date.now();
+    let bestAt = -1;
+    let last = -1;
     for (;;) {
-      const {guard} = await state(page);
+      const {guard, time} = await state(page);
       const dx = tx - guard.x;
       const dz = tz - guard.z;
       const d = Math.hypot(dx, dz);
-      if (d < kArrive) break;
-      if (d < best - 0.05) {
+      if (d < near) break;
+      if (d < best - 0.05 || bestAt < 0) {
         best = d;
-        bestAt = Date.now();
-      } else if (Date.now() - bestAt > 3000) {
+        bestAt = time;
+      } else if (time - bestAt > 3 || Date.now() > giveUp) {
         await page.touchscreen.touchEnd();
         fail(step, `the guard got stuck ${d.toFixed(2)} m from [${tx}, ${tz}] at ` +
                    `[${guard.x.toFixed(2)}, ${guard.z.toFixed(2)}]`);
       }
+      const since = last < 0 ? 1 / 60 : Math.max(time - last, 1 / 60);
+      last = time;
+      const push = Math.min(Math.max(d / (2 * kGuardSpeed * since), 0.15), 1) * kStickRadius;
       // Up on the screen is +Z in the level, right is +X.
-      const push = Math.min(Math.max(d / 2, 0.3), 1) * kStickRadius;
       await page.touchscreen.touchMove(kStick.x + (dx / d) * push, kStick.y - (dz / d) * push);
       await sleep(25);
     }
@@ -261,9 +273,11 @@ async function play(page, url, stopServer) {
 
   // Round the rack and the queue, as the walkable mesh's path goes.
   await walk(page, 'to the cells',
-             [[-12, -16.5], [-19, -10.3], await place(page, '/CellBlockAZone/BuyZone')]);
+             [[-12, -16.5], [-19, -10.3], await place(page, '/CellBlockAZone/BuyZone')],
+             kOnPad);
   s = await until(page, 'buying the first cells', 15, (st) => st.cells >= 1);
-  await walk(page, 'to the cell door', [await place(page, '/CellBlockA/Cells/Cell1/DoorZone')]);
+  await walk(page, 'to the cell door', [await place(page, '/CellBlockA/Cells/Cell1/DoorZone')],
+             kOnPad);
   s = await until(page, 'locking the inmates in', 15, (st) => st.jailed >= 2);
   s = await until(page, 'the balance settled', 10, (st) => st.savedCash === st.cash);
   sample('at the cells', s);
@@ -320,6 +334,32 @@ async function play(page, url, stopServer) {
   // Standing, with the test not asking anything for a few seconds: the page's own pace.
   await sleep(3000);
   sample('standing after the reloads', await state(page));
+
+  // A damaged save is refused with a message on the page, and left as it was.
+  const damaged = await page.evaluate(() => {
+    const key = Object.keys(localStorage).find((k) => k.endsWith('/cellblock.db'));
+    if (key) localStorage.setItem(key, btoa('not a saved game, but the player may want it back'));
+    return key && localStorage.getItem(key);
+  });
+  if (!damaged) fail('the damaged save', 'the page keeps no save in localStorage');
+  await page.reload({waitUntil: 'load'});
+  await page.waitForSelector('#error:not([hidden])', {timeout: 30000})
+      .catch(() => fail('the damaged save', 'the page said nothing about it'));
+  const said = await page.$eval('#error', (e) => e.textContent);
+  const kept = await page.evaluate(() => Object.entries(localStorage)
+      .find(([k]) => k.endsWith('/cellblock.db'))[1]);
+  if (!/saved game/.test(said) || kept !== damaged)
+    fail('the damaged save', `said "${said}"; the save ${kept === damaged ? 'kept' : 'changed'}`);
+  await page.screenshot({path: shotFile.replace(/\.png$/, '-damaged-save.png')});
+  console.log(`web test: a damaged save: the page says "${said}"`);
+  // A new game from there starts fresh and keeps the damaged bytes aside.
+  await page.click('#new-game');
+  const fresh = await until(page, 'a new game beside the damaged save', 30,
+                            (st) => st.frame > 0 && st.firstFrameMs !== null);
+  const aside = await page.evaluate(() => Object.entries(localStorage)
+      .filter(([k]) => k.startsWith('cellblock-refused-')).map(([, v]) => v));
+  if (fresh.cash !== 0 || fresh.cells !== 0 || !aside.includes(damaged))
+    fail('a new game beside the damaged save', `${JSON.stringify(fresh)}; kept ${aside.length}`);
   console.log(`web test: first frame after ${figures.firstFrameMs} ms; cash ${first.cash} -> ` +
               `${paid} -> ${played.cash}; screenshot ${shotFile}`);
   for (const f of figures.frames)
