@@ -121,13 +121,19 @@ void SceneLooks::AddModels(const World& world, MeshCatalog& meshes) {
 }
 
 void SceneLooks::AddParticles(const World& world) {
+  size_t room = 0;  // every emitter's whole pool, shown or not
   for (Component* c : world.components()) {
-    if (c->TypeName() != ParticleSystem::kTypeName || !c->isActiveAndEnabled()) continue;
+    if (c->TypeName() != ParticleSystem::kTypeName) continue;
     const auto& ps = static_cast<const ParticleSystem&>(*c);
+    room += ps.capacity();
+    if (!c->isActiveAndEnabled()) continue;
     const float shape = static_cast<float>(ps.shape);
     for (const Particle& p : ps.particles())
       particles_.push_back({p.position, ps.SizeOf(p), ps.ColorOf(p), p.spin, shape, {0, 0}});
   }
+  // Room for all of them from the next frame on, so that a frame with more particles alive than
+  // any before (bursts that overlap, seldom) grows nothing; only an emitter's first wake can.
+  particles_.reserve(room);
 }
 
 }  // namespace cb::window

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -33,11 +34,15 @@ class InlineFunction<R(Args...), kSize> {
     invoke_ = [](void* s, Args... args) -> R {
       return (*static_cast<D*>(s))(std::forward<Args>(args)...);
     };
-    manage_ = [](void* dst, void* src) noexcept {
-      D* from = static_cast<D*>(src);
-      if (dst != nullptr) ::new (dst) D(std::move(*from));
-      from->~D();
-    };
+    // State that is plain bytes (pointers, numbers) moves by copying them and needs no
+    // destruction: no manager, so moving and resetting make no indirect call.
+    if constexpr (!std::is_trivially_copyable_v<D>) {
+      manage_ = [](void* dst, void* src) noexcept {
+        D* from = static_cast<D*>(src);
+        if (dst != nullptr) ::new (dst) D(std::move(*from));
+        from->~D();
+      };
+    }
   }
 
   InlineFunction(InlineFunction&& other) noexcept { MoveFrom(other); }
@@ -65,15 +70,20 @@ class InlineFunction<R(Args...), kSize> {
 
  private:
   void MoveFrom(InlineFunction& other) noexcept {
-    if (other.manage_ == nullptr) return;
-    other.manage_(buffer_, other.buffer_);
+    if (other.invoke_ == nullptr) return;
+    if (other.manage_ != nullptr) {
+      other.manage_(buffer_, other.buffer_);
+    } else {
+      std::memcpy(buffer_, other.buffer_, kSize);
+    }
     invoke_ = std::exchange(other.invoke_, nullptr);
     manage_ = std::exchange(other.manage_, nullptr);
   }
 
   alignas(std::max_align_t) unsigned char buffer_[kSize];
   R (*invoke_)(void*, Args...) = nullptr;
-  void (*manage_)(void* dst, void* src) noexcept = nullptr;  // move into dst (if any), destroy src
+  // Moves into dst (if any) and destroys src; null for plain-bytes state.
+  void (*manage_)(void* dst, void* src) noexcept = nullptr;
 };
 
 }  // namespace cb

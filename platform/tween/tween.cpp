@@ -10,47 +10,54 @@ namespace cb {
 
 // --- the handle ---
 
+namespace {
+
+TweenParts PartsOf(TweenSystem* system, const Tween& handle) {
+  return system != nullptr ? system->Find(handle) : TweenParts{};
+}
+
+}  // namespace
+
 Tween& Tween::SetEase(Ease ease) {
-  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->ease = ease;
+  if (TweenParts t = PartsOf(system_, *this)) t.hot->ease = ease;
   return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-  if (TweenData* t = system_ ? system_->Data(*this) : nullptr)
-    t->delay = seconds > 0.0f ? seconds : 0.0f;
+  if (TweenParts t = PartsOf(system_, *this)) t.hot->delay = seconds > 0.0f ? seconds : 0.0f;
   return *this;
 }
 
 Tween& Tween::SetRelative(bool relative) {
-  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->relative = relative;
+  if (TweenParts t = PartsOf(system_, *this)) t.data->relative = relative;
   return *this;
 }
 
 Tween& Tween::SetFrom(const glm::vec3& from) {
-  TweenData* t = system_ ? system_->Data(*this) : nullptr;
-  if (t == nullptr || t->kind == TweenKind::Value) return *this;
-  t->hasFrom = true;
-  t->from = from;
-  if (GameObject* target = t->target.Get(); target != nullptr && !target->destroyed())
-    WriteTweenFrom(*t, *target);
+  TweenParts t = PartsOf(system_, *this);
+  if (!t || t.data->kind == TweenKind::Value) return *this;
+  t.data->hasFrom = true;
+  t.data->from = from;
+  if (GameObject* target = TweenSystem::TargetOf(*t.hot); target != nullptr && !target->destroyed())
+    WriteTweenFrom(*t.data, *target);
   return *this;
 }
 
 Tween& Tween::OnUpdate(TweenCallback callback) {
-  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) {
-    t->hasUpdate = static_cast<bool>(callback);
-    t->onUpdate = std::move(callback);
+  if (TweenParts t = PartsOf(system_, *this)) {
+    t.hot->hasUpdate = static_cast<bool>(callback);
+    t.data->onUpdate = std::move(callback);
   }
   return *this;
 }
 
 Tween& Tween::OnComplete(TweenCallback callback) {
-  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->onComplete = std::move(callback);
+  if (TweenParts t = PartsOf(system_, *this)) t.data->onComplete = std::move(callback);
   return *this;
 }
 
 void Tween::Kill() {
-  if (TweenData* t = system_ ? system_->Data(*this) : nullptr) t->alive = false;
+  if (TweenParts t = PartsOf(system_, *this)) t.hot->alive = false;
 }
 
 bool Tween::IsActive() const {
@@ -66,16 +73,15 @@ TweenSystem& SystemOf(GameObject& target) {
 }
 
 Tween Make(GameObject& target, TweenKind kind, const glm::vec3& to, float duration) {
-  TweenSystem& system = SystemOf(target);
-  Tween tween = system.Create(target, kind, duration);
-  system.Data(tween)->to = to;
-  return tween;
+  TweenSystem::Created tween = SystemOf(target).Create(target, kind, duration);
+  tween.data.to = to;
+  return tween.handle;
 }
 
 Tween MakeJump(GameObject& target, TweenKind kind, const glm::vec3& to, float power, int numJumps,
                float duration, bool snap) {
   Tween tween = Make(target, kind, to, duration);
-  TweenData& t = *SystemOf(target).Data(tween);
+  TweenData& t = *SystemOf(target).Find(tween).data;
   t.power = power;
   t.count = numJumps > 0 ? numJumps : 1;
   t.snap = snap;
@@ -85,7 +91,7 @@ Tween MakeJump(GameObject& target, TweenKind kind, const glm::vec3& to, float po
 Tween MakeRotate(GameObject& target, TweenKind kind, const glm::vec3& euler, float duration,
                  RotateMode mode) {
   Tween tween = Make(target, kind, euler, duration);
-  SystemOf(target).Data(tween)->beyond360 = mode == RotateMode::Beyond360;
+  SystemOf(target).Find(tween).data->beyond360 = mode == RotateMode::Beyond360;
   return tween;
 }
 
@@ -125,7 +131,7 @@ Tween Tweens::Scale(GameObject& target, const glm::vec3& to, float duration) {
 Tween Tweens::PunchScale(GameObject& target, const glm::vec3& punch, float duration, int vibrato,
                          float elasticity) {
   Tween tween = Make(target, TweenKind::PunchScale, punch, duration);
-  TweenData& t = *SystemOf(target).Data(tween);
+  TweenData& t = *SystemOf(target).Find(tween).data;
   t.count = vibrato;
   t.power = std::isfinite(elasticity) ? std::fmin(std::fmax(elasticity, 0.0f), 1.0f) : 1.0f;
   return tween;
@@ -134,7 +140,7 @@ Tween Tweens::PunchScale(GameObject& target, const glm::vec3& punch, float durat
 Tween Tweens::ShakePosition(GameObject& target, float duration, float strength, int vibrato,
                             float randomness, bool snap, bool fadeOut) {
   Tween tween = Make(target, TweenKind::Shake, glm::vec3(0.0f), duration);
-  TweenData& t = *SystemOf(target).Data(tween);
+  TweenData& t = *SystemOf(target).Find(tween).data;
   t.power = strength;
   t.count = vibrato;
   t.randomness = std::fmin(std::fmax(randomness, 0.0f), 180.0f);
@@ -144,16 +150,32 @@ Tween Tweens::ShakePosition(GameObject& target, float duration, float strength, 
   return tween;
 }
 
+namespace {
+
+TweenSystem::Created MakeValue(GameObject& target, double from, double to, float duration,
+                               bool integer) {
+  TweenSystem::Created t = SystemOf(target).Create(target, TweenKind::Value, duration);
+  t.hot.valueFrom = from;
+  t.hot.valueTo = to;
+  t.hot.integer = integer;
+  return t;
+}
+
+}  // namespace
+
+Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
+                    const TweenSmallStep& onStep) {
+  TweenSystem::Created t = MakeValue(target, from, to, duration, integer);
+  t.hot.step = onStep;
+  t.hot.small = onStep.call != nullptr;
+  return t.handle;
+}
+
 Tween Tweens::Value(GameObject& target, double from, double to, float duration, bool integer,
                     TweenValueCallback onStep) {
-  TweenSystem& system = SystemOf(target);
-  Tween tween = system.Create(target, TweenKind::Value, duration);
-  TweenData& t = *system.Data(tween);
-  t.valueFrom = from;
-  t.valueTo = to;
-  t.integer = integer;
-  t.onValue = std::move(onStep);
-  return tween;
+  TweenSystem::Created t = MakeValue(target, from, to, duration, integer);
+  t.data.onValue = std::move(onStep);
+  return t.handle;
 }
 
 int Tweens::Kill(GameObject& target) {

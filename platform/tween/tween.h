@@ -27,6 +27,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include <glm/glm.hpp>
@@ -42,6 +44,26 @@ class TweenSystem;
 using TweenCallback = InlineFunction<void()>;
 // A value tween's step callback receives the current value (an exact integer for Int tweens).
 using TweenValueCallback = InlineFunction<void(double)>;
+
+// A value tween's step callback whose state is one pointer's worth of plain bytes (a lambda that
+// captures a pointer or `this`): kept beside the tween's per-frame data, so that a step reads
+// nothing else. Larger or non-trivial callbacks are a TweenValueCallback.
+struct TweenSmallStep {
+  void (*call)(void* state, double value) = nullptr;
+  alignas(8) unsigned char state[8];
+
+  template <class F>
+  static constexpr bool kFits = sizeof(F) <= sizeof(state) &&
+                                alignof(F) <= 8 && std::is_trivially_copyable_v<F>;
+  template <class F>
+  static TweenSmallStep Of(F f) {
+    static_assert(kFits<F>);
+    TweenSmallStep s;
+    ::new (static_cast<void*>(s.state)) F(std::move(f));
+    s.call = [](void* p, double v) { (*static_cast<F*>(p))(v); };
+    return s;
+  }
+};
 
 enum class RotateMode : uint8_t {
   Shortest,   // to the end orientation the short way round
@@ -113,13 +135,13 @@ struct Tweens {
   // Value tweens: `onStep(value)` runs on every step; int values are rounded to nearest.
   template <class F>
   static Tween Int(GameObject& target, int from, int to, float duration, F onStep) {
-    return Value(target, from, to, duration, true,
-                 [f = std::move(onStep)](double v) mutable { f(static_cast<int>(v)); });
+    return ValueOf(target, from, to, duration, true,
+                   [f = std::move(onStep)](double v) mutable { f(static_cast<int>(v)); });
   }
   template <class F>
   static Tween Float(GameObject& target, float from, float to, float duration, F onStep) {
-    return Value(target, from, to, duration, false,
-                 [f = std::move(onStep)](double v) mutable { f(static_cast<float>(v)); });
+    return ValueOf(target, from, to, duration, false,
+                   [f = std::move(onStep)](double v) mutable { f(static_cast<float>(v)); });
   }
 
   // Ends every tween of `target` without completing them; how many there were.
@@ -128,6 +150,17 @@ struct Tweens {
   static bool IsTweening(GameObject& target);
 
  private:
+  template <class F>
+  static Tween ValueOf(GameObject& target, double from, double to, float duration, bool integer,
+                       F onStep) {
+    if constexpr (TweenSmallStep::kFits<F>) {
+      return Value(target, from, to, duration, integer, TweenSmallStep::Of(std::move(onStep)));
+    } else {
+      return Value(target, from, to, duration, integer, TweenValueCallback(std::move(onStep)));
+    }
+  }
+  static Tween Value(GameObject& target, double from, double to, float duration, bool integer,
+                     const TweenSmallStep& onStep);
   static Tween Value(GameObject& target, double from, double to, float duration, bool integer,
                      TweenValueCallback onStep);
 };

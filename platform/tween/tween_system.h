@@ -2,8 +2,10 @@
 // Game code uses tween.h; this header is for the engine, tests and benchmarks.
 //
 // Tweens live in fixed chunks that never move, so a callback may start, kill or complete other
-// tweens while the system walks them. A tween that ends is only marked; its slot is reclaimed
-// when the walk next passes it, never while one of its own callbacks may be on the stack.
+// tweens while the system walks them. Each tween is split in two: the line a frame reads
+// (TweenHot), kept in creation order, and the rest (TweenData), kept under the handle's index. A
+// tween that ends is only marked; its slot is reclaimed when the walk next passes it, never while
+// one of its own callbacks may be on the stack.
 #pragma once
 
 #include <cstdint>
@@ -31,39 +33,67 @@ enum class TweenKind : uint8_t {
   Value,
 };
 
-// One tween. Start values (a) and end values (b) are resolved at the first step. Laid out for the
-// walk: a step of a value tween reads the first cache line and its step callback in the second;
-// transform kinds and the other callbacks come after.
-struct alignas(64) TweenData {
-  uint32_t generation = 0;  // odd while the slot is in use
+// The part of a tween that every frame reads: one cache line, so that stepping a value tween
+// whose step callback is small touches nothing else of it. The lines lie in creation order, so
+// a frame reads them front to back.
+struct alignas(64) TweenHot {
+  double createdAt = 0.0;  // game time [s]
+  float delay = 0.0f;      // [s]
+  float duration = 0.0f;   // [s]
+  double valueFrom = 0.0;  // value tweens
+  double valueTo = 0.0;
+  uint32_t objectSlot = 0;        // the target, checked as a Ref<GameObject> checks it: slot and
+  uint32_t objectGeneration = 0;  // generation in the object slot table
   TweenKind kind = TweenKind::Move;
   Ease ease = Ease::OutQuad;
-  bool alive = false;    // not yet completed or killed
-  bool started = false;  // start values resolved
+  bool alive : 1 = false;      // not yet completed or killed
+  bool started : 1 = false;    // start values resolved
+  bool integer : 1 = false;    // an Int tween
+  bool hasUpdate : 1 = false;  // onUpdate is set (checked without touching it)
+  bool small : 1 = false;      // step holds the step callback
+  uint32_t id = kNoTween;      // its TweenData and handle index; kNoTween: an empty line
+  TweenSmallStep step;         // a value tween's step callback, when it fits here
+
+  static constexpr uint32_t kNoTween = 0xFFFFFFFFu;
+};
+static_assert(sizeof(TweenHot) == 64, "a tween's per-frame data is one cache line");
+
+// The plain part of the rest of a tween: one cache line, reset as a whole when it is released.
+struct TweenParams {
+  uint32_t generation = 0;           // odd while the slot is in use
+  TweenKind kind = TweenKind::Move;  // the same as the hot line's, fixed at creation
   bool relative = false;
   bool hasFrom = false;
   bool snap = false;
   bool fadeOut = false;
   bool beyond360 = false;
-  bool integer = false;
-  bool hasUpdate = false;  // onUpdate is set (checked without touching it)
-  Ref<GameObject> target;
-  double createdAt = 0.0;  // game time [s]
-  float delay = 0.0f;      // [s]
-  float duration = 0.0f;   // [s]
-  double valueFrom = 0.0;
-  double valueTo = 0.0;
-  TweenValueCallback onValue;
+  float duration = 0.0f;    // the same as the hot line's, fixed at creation [s]
   glm::vec3 to{0.0f};       // the end value as given (or the punch)
   glm::vec3 from{0.0f};     // SetFrom's value, when hasFrom
-  glm::vec4 a{0.0f};        // resolved start: position, scale, Euler angles or a quaternion
-  glm::vec4 b{0.0f};        // resolved end, same kind
   float power = 0.0f;       // jump height [m], punch elasticity, shake strength [m]
   float randomness = 0.0f;  // shake [deg]
   int count = 0;            // jumps, or vibrato
   uint32_t seed = 0;        // shake directions
-  TweenCallback onUpdate;
-  TweenCallback onComplete;
+};
+static_assert(sizeof(TweenParams) <= 64, "the plain part of a tween is one cache line");
+
+// The rest of a tween: what its first step, a transform step, a handle or a callback other than
+// a small step reads. A value tween's completion touches its first two lines only.
+struct alignas(64) TweenData : TweenParams {
+  alignas(64) TweenCallback onComplete;
+  // Resolved start (a) and end (b) of a transform kind: position, scale, Euler angles or a
+  // quaternion, written at the first step before any step reads them.
+  glm::vec4 a{0.0f};
+  glm::vec4 b{0.0f};
+  TweenCallback onUpdate;      // set when the hot line's hasUpdate is
+  TweenValueCallback onValue;  // a value tween's step callback, when it is not the small one
+};
+
+// A live tween's two parts; both null for a stale handle.
+struct TweenParts {
+  TweenHot* hot = nullptr;
+  TweenData* data = nullptr;
+  explicit operator bool() const { return hot != nullptr; }
 };
 
 class TweenSystem final : public WorldSystem {
@@ -74,10 +104,23 @@ class TweenSystem final : public WorldSystem {
 
   explicit TweenSystem(World& world);
 
-  // A new tween of `kind` on `target`; fill in the rest through Data().
-  Tween Create(GameObject& target, TweenKind kind, float duration);
-  // The tween behind a live handle, or nullptr.
-  TweenData* Data(const Tween& handle);
+  // A new tween of `kind` on `target`, with its parts to fill in.
+  struct Created {
+    Tween handle;
+    TweenHot& hot;
+    TweenData& data;
+  };
+  Created Create(GameObject& target, TweenKind kind, float duration);
+  // The tween behind a live handle (not completed, not killed), or nulls.
+  TweenParts Find(const Tween& handle) {
+    if (handle.system_ != this || handle.index_ >= capacity_) return {};
+    TweenData& t = At(handle.index_);
+    if (t.generation != handle.generation_) return {};
+    TweenHot& h = Line(where_[handle.index_]);
+    return h.alive ? TweenParts{&h, &t} : TweenParts{};
+  }
+  // The tween's target, or nullptr once its object is gone (like Ref::Get).
+  static GameObject* TargetOf(const TweenHot& t);
   bool IsActive(const Tween& handle) const;
   int KillTarget(const GameObject& target);
   bool HasTweens(const GameObject& target) const;
@@ -92,19 +135,30 @@ class TweenSystem final : public WorldSystem {
   static constexpr uint32_t kChunkBits = 8;
   static constexpr uint32_t kChunkSize = 1u << kChunkBits;
 
-  TweenData& At(uint32_t index) { return chunks_[index >> kChunkBits][index & (kChunkSize - 1)]; }
+  TweenHot& Line(size_t at) { return lines_[at >> kChunkBits][at & (kChunkSize - 1)]; }
+  const TweenHot& Line(size_t at) const { return lines_[at >> kChunkBits][at & (kChunkSize - 1)]; }
+  TweenData& At(uint32_t index) { return data_[index >> kChunkBits][index & (kChunkSize - 1)]; }
   const TweenData& At(uint32_t index) const {
-    return chunks_[index >> kChunkBits][index & (kChunkSize - 1)];
+    return data_[index >> kChunkBits][index & (kChunkSize - 1)];
   }
   uint32_t Allocate();
-  void Advance(uint32_t index, double now);
-  void Release(uint32_t index);
+  void Advance(TweenHot& t, double now);
+  // Frees an ended tween's TweenData and empties its line.
+  void Release(TweenHot& t);
+  // Moves a line that is not empty to `to` (at or below it) and counts it there.
+  void MoveDown(size_t from, size_t& to);
 
   World& world_;
-  std::vector<std::unique_ptr<TweenData[]>> chunks_;
+  // The lines: live and recently ended tweens in creation order, with empty lines where ended
+  // ones were released, closed up by the walk once they are a quarter of them.
+  std::vector<std::unique_ptr<TweenHot[]>> lines_;
+  size_t lineCount_ = 0;  // lines in use, empty ones included
+  size_t emptyLines_ = 0;
+  // The rest of each tween, by handle index, and where its line is.
+  std::vector<std::unique_ptr<TweenData[]>> data_;
+  std::vector<uint32_t> where_;
   uint32_t capacity_ = 0;
   std::vector<uint32_t> free_;
-  std::vector<uint32_t> order_;  // live and recently ended tweens, in creation order
 };
 
 // Kind by kind: reading start values and writing a step (tween_kinds.cpp).

@@ -27,5 +27,16 @@ TEST(InlineFunction, MovesItsCaptureAndDestroysItOnce) {
   EXPECT_EQ(counted.use_count(), 1);
 }
 
+TEST(InlineFunction, PlainCapturesKeepTheirStateWhenMoved) {
+  InlineFunction<int()> f = [n = 40]() mutable { return ++n; };
+  EXPECT_EQ(f(), 41);
+  InlineFunction<int()> g = std::move(f);
+  EXPECT_FALSE(f);
+  EXPECT_EQ(g(), 42);
+  f = std::move(g);
+  EXPECT_FALSE(g);
+  EXPECT_EQ(f(), 43);
+}
+
 }  // namespace
 }  // namespace cb

@@ -354,6 +354,40 @@ TEST_F(TweenTest, StaleHandlesStayHarmlessAfterTheirSlotIsReused) {
   EXPECT_FALSE(Tween().IsActive());
 }
 
+TEST_F(TweenTest, TheSurvivorsOfEndedTweensKeepTheirOrderAndTheirHandles) {
+  // Every other tween ends early; the rest step on in creation order and their handles still
+  // reach them, with step callbacks small enough to sit beside the tween's data or not.
+  struct Recorder {
+    std::vector<int>* steps;
+    int id;
+  };
+  std::vector<int> steps;
+  std::vector<Recorder> recorders;
+  for (int i = 0; i < 9; ++i) recorders.push_back({&steps, i});
+  std::vector<Tween> tweens;
+  auto start = [&](int i, float duration) {
+    Recorder* r = &recorders[static_cast<size_t>(i)];
+    if (i % 3 == 0) {
+      tweens.push_back(
+          Tweens::Float(target, 0, 1, duration,
+                        [r, label = std::string("large")](float) { r->steps->push_back(r->id); }));
+    } else {
+      tweens.push_back(
+          Tweens::Float(target, 0, 1, duration, [r](float) { r->steps->push_back(r->id); }));
+    }
+  };
+  for (int i = 0; i < 8; ++i) start(i, i % 2 == 0 ? 0.05f : 1.0f);
+  StepFrames(world, 4);
+  EXPECT_FALSE(tweens[0].IsActive());
+  tweens[3].Kill();
+  start(8, 1.0f);
+  steps.clear();
+  world.Step(test::kFrame60);
+  EXPECT_EQ(steps, (std::vector<int>{1, 5, 7, 8}));
+  EXPECT_TRUE(tweens[5].IsActive());
+  EXPECT_FALSE(tweens[3].IsActive());
+}
+
 // Templates never run: a tween on one would move every copy's starting point behind the scene's
 // back, so it is stopped at once.
 TEST(TweenMisuseDeathTest, ATemplateIsNeverTweened) {
