@@ -215,11 +215,7 @@ std::vector<detail::TileResult> BuildTiles(const PreparedGeometry& g, const rcCo
           detail::BuildTile(g, cfg, i % grid.columns, i / grid.columns, 1 << grid.polygonBits);
     }
   };
-#ifdef __EMSCRIPTEN__
-  const unsigned cores = 1;  // the browser build has no threads
-#else
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-#endif
   const int helpers = std::min(count, static_cast<int>(std::min(cores, kBuildThreads))) - 1;
   std::vector<std::thread> threads;
   threads.reserve(static_cast<size_t>(std::max(helpers, 0)));

@@ -45,34 +45,40 @@ int cbnav_crowd_reset_target(int crowd, int idx);
 void cbnav_crowd_update(int crowd, float dt);
 void cbnav_agent_pull(int crowd, int idx, void* record);
 void cbnav_agent_push(int crowd, int idx, const void* record, int resetCorridor,
-                      dtPolyRef corridorRef, const float* corridorPos, int resetBoundary,
-                      const void* misc);
+                      dtPolyRef corridorRef, const float* corridorPos, int setCount,
+                      const float* setTarget, const dtPolyRef* setPath, int resetBoundary);
+int cbnav_agent_path(int crowd, int idx, dtPolyRef* path, int maxPath);
+void cbnav_agent_copy_boundary(int crowd, int idx, int fromCrowd, int fromIdx);
 }
 
-// The record an agent crosses the bridge in (nav_bridge.js: cbnav_agent_pull / _push).
+// The record an agent crosses the bridge in (nav_bridge.js: cbnav_agent_pull / _push), 4-byte
+// fields throughout; the indices are the bridge's.
 namespace {
 
 struct AgentRecord {
-  float npos[3], vel[3], nvel[3], dvel[3];
-  float desiredSpeed;
-  float corners[DT_CROWDAGENT_MAX_CORNERS * 3];
-  int32_t active, state, targetState, ncorners;
-  uint32_t firstPoly, targetRef;
-  unsigned char cornerFlags[DT_CROWDAGENT_MAX_CORNERS];
-  int32_t nneis;
-  int32_t neis[DT_CROWDAGENT_MAX_NEIGHBOURS];
+  float npos[3], vel[3], nvel[3], dvel[3];               // 0..11
+  float desiredSpeed;                                    // 12
+  float corners[DT_CROWDAGENT_MAX_CORNERS * 3];          // 13..24
+  int32_t active, state, targetState, ncorners;          // 25..28
+  uint32_t firstPoly, targetRef;                         // 29, 30
+  unsigned char cornerFlags[DT_CROWDAGENT_MAX_CORNERS];  // 31
+  int32_t nneis;                                         // 32
+  int32_t neis[DT_CROWDAGENT_MAX_NEIGHBOURS];            // 33..38
+  float disp[3];                                         // 39..41
+  float topologyOptTime, targetReplanTime;               // 42, 43
+  float targetPos[3];                                    // 44..46
+  uint32_t targetPathqRef;                               // 47
+  int32_t targetReplan;                                  // 48
+  float corridorPos[3], corridorTarget[3];               // 49..54
+  int32_t pathCount;                                     // 55
 };
-static_assert(offsetof(AgentRecord, nneis) == 32 * 4);
-static_assert(offsetof(AgentRecord, active) == 25 * 4 &&
-              offsetof(AgentRecord, cornerFlags) == 31 * 4);
+static_assert(offsetof(AgentRecord, active) == 25 * 4 && offsetof(AgentRecord, nneis) == 32 * 4);
+static_assert(offsetof(AgentRecord, pathCount) == 55 * 4);
 static_assert(offsetof(dtCrowdAgentParams, updateFlags) == 28);
 static_assert(offsetof(dtObstacleAvoidanceParams, gridSize) == 24);
 
-struct AgentMisc {
-  float topologyOptTime, targetReplanTime;
-  int32_t nneis;
-  float disp[3];
-};
+// The longest corridor the module's crowd keeps (its agents' path result size).
+constexpr int kMaxCorridor = 256;
 
 }  // namespace
 
@@ -206,16 +212,39 @@ void dtFreeNavMeshQuery(dtNavMeshQuery* query) {
 
 // ---- Detour: the crowd ---------------------------------------------------------------------
 
-void dtPathCorridor::reset(dtPolyRef ref, const float* pos) {
-  firstPoly = ref;
+void dtPathCorridor::reset(dtPolyRef ref, const float* p) {
+  firstPoly = resetRef = ref;
   resetPending = true;
-  std::memcpy(resetPos, pos, sizeof resetPos);
+  setPending = 0;
+  std::memcpy(resetPos, p, sizeof resetPos);
+  std::memcpy(pos, p, sizeof pos);
+  std::memcpy(target, p, sizeof target);
+  pathCount = 1;
+}
+
+const dtPolyRef* dtPathCorridor::getPath() const {
+  static dtPolyRef polys[kMaxCorridor];
+  if (setPending > 0) return pending;
+  if (resetPending) return &resetRef;
+  cbnav_agent_path(crowd, index, polys, kMaxCorridor);
+  return polys;
+}
+
+void dtPathCorridor::setCorridor(const float* t, const dtPolyRef* polys, int npath) {
+  if (pending == nullptr) pending = new dtPolyRef[kMaxCorridor];
+  setPending = npath < kMaxCorridor ? npath : kMaxCorridor;
+  std::memcpy(pending, polys, sizeof(dtPolyRef) * static_cast<size_t>(setPending));
+  std::memcpy(pendingTarget, t, sizeof pendingTarget);
+  std::memcpy(target, t, sizeof target);
+  pathCount = setPending;
+  if (setPending > 0) firstPoly = pending[0];
 }
 
 dtCrowd::dtCrowd() = default;
 dtCrowd::~dtCrowd() {
   delete filter_;
   if (handle_ != 0) cbnav_free(handle_);
+  for (int i = 0; i < maxAgents_; ++i) delete[] agents_[i].corridor.pending;
   delete[] agents_;
   delete[] edited_;
 }
@@ -225,6 +254,10 @@ bool dtCrowd::init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   if (handle_ == 0) return false;
   maxAgents_ = maxAgents;
   agents_ = new dtCrowdAgent[maxAgents]();
+  for (int i = 0; i < maxAgents; ++i) {
+    agents_[i].corridor.crowd = agents_[i].boundary.crowd = handle_;
+    agents_[i].corridor.index = agents_[i].boundary.index = i;
+  }
   edited_ = new bool[maxAgents]();
   filter_ = new dtQueryFilter(cbnav_crowd_filter(handle_, 0));
   return true;
@@ -261,6 +294,7 @@ void dtCrowd::Pull(int idx) {
   std::memcpy(a.vel, r.vel, sizeof a.vel);
   std::memcpy(a.nvel, r.nvel, sizeof a.nvel);
   std::memcpy(a.dvel, r.dvel, sizeof a.dvel);
+  std::memcpy(a.disp, r.disp, sizeof a.disp);
   a.desiredSpeed = r.desiredSpeed;
   a.active = r.active != 0;
   a.state = static_cast<unsigned char>(r.state);
@@ -268,10 +302,19 @@ void dtCrowd::Pull(int idx) {
   a.ncorners = r.ncorners;
   std::memcpy(a.cornerVerts, r.corners, sizeof(float) * 3 * static_cast<size_t>(r.ncorners));
   std::memcpy(a.cornerFlags, r.cornerFlags, static_cast<size_t>(r.ncorners));
-  a.corridor.firstPoly = r.firstPoly;
   a.targetRef = r.targetRef;
   a.nneis = r.nneis;
   for (int k = 0; k < r.nneis; ++k) a.neis[k].idx = r.neis[k];
+  a.topologyOptTime = r.topologyOptTime;
+  a.targetReplanTime = r.targetReplanTime;
+  std::memcpy(a.targetPos, r.targetPos, sizeof a.targetPos);
+  a.targetPathqRef = r.targetPathqRef;
+  a.targetReplan = r.targetReplan != 0;
+  dtPathCorridor& c = a.corridor;
+  c.firstPoly = r.firstPoly;
+  std::memcpy(c.pos, r.corridorPos, sizeof c.pos);
+  std::memcpy(c.target, r.corridorTarget, sizeof c.target);
+  c.pathCount = r.pathCount;
 }
 
 void dtCrowd::Push(int idx) {
@@ -281,14 +324,32 @@ void dtCrowd::Push(int idx) {
   std::memcpy(r.vel, a.vel, sizeof a.vel);
   std::memcpy(r.nvel, a.nvel, sizeof a.nvel);
   std::memcpy(r.dvel, a.dvel, sizeof a.dvel);
+  std::memcpy(r.disp, a.disp, sizeof a.disp);
   r.desiredSpeed = a.desiredSpeed;
   r.state = a.state;
+  r.targetState = a.targetState;
   r.ncorners = a.ncorners;
-  AgentMisc misc = {
-      a.topologyOptTime, a.targetReplanTime, a.nneis, {a.disp[0], a.disp[1], a.disp[2]}};
-  cbnav_agent_push(handle_, idx, &r, a.corridor.resetPending ? 1 : 0, a.corridor.firstPoly,
-                   a.corridor.resetPos, a.boundary.resetPending ? 1 : 0, &misc);
-  a.corridor.resetPending = false;
+  std::memcpy(r.corners, a.cornerVerts, sizeof r.corners);
+  std::memcpy(r.cornerFlags, a.cornerFlags, sizeof r.cornerFlags);
+  r.targetRef = a.targetRef;
+  r.nneis = a.nneis;
+  r.topologyOptTime = a.topologyOptTime;
+  r.targetReplanTime = a.targetReplanTime;
+  std::memcpy(r.targetPos, a.targetPos, sizeof r.targetPos);
+  r.targetPathqRef = a.targetPathqRef;
+  r.targetReplan = a.targetReplan ? 1 : 0;
+  dtPathCorridor& c = a.corridor;
+  dtLocalBoundary& b = a.boundary;
+  if (b.crowd != handle_ || b.index != idx) {
+    cbnav_agent_copy_boundary(handle_, idx, b.crowd, b.index);
+    b.crowd = handle_;
+    b.index = idx;
+  }
+  cbnav_crowd_params(handle_, idx, &a.params);
+  cbnav_agent_push(handle_, idx, &r, c.resetPending ? 1 : 0, c.resetRef, c.resetPos, c.setPending,
+                   c.pendingTarget, c.pending, a.boundary.resetPending ? 1 : 0);
+  c.resetPending = false;
+  c.setPending = 0;
   a.boundary.resetPending = false;
   edited_[idx] = false;
 }

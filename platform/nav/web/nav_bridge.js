@@ -6,6 +6,7 @@
 mergeInto(LibraryManager.library, {
   $CBNAV: {
     objects: [null],
+    dying: [],
     R: null,
     api: null,
     module: function () {
@@ -126,7 +127,12 @@ mergeInto(LibraryManager.library, {
     if (!o) return;
     if (o.mesh) o.mesh.destroy();
     if (o.query) o.query.destroy();
-    if (o.crowd) CBNAV.api.detour.freeCrowd(o.crowd);
+    // A crowd goes at the next crowd update, not now: an agent carried over from it to a bigger
+    // crowd may still have its boundary to copy (cbnav_agent_copy_boundary).
+    if (o.crowd) {
+      CBNAV.dying.push(handle);
+      return;
+    }
     if (o.filter && o.owned) CBNAV.R.destroy(o.filter);
     CBNAV.objects[handle] = null;
   },
@@ -402,12 +408,25 @@ mergeInto(LibraryManager.library, {
   },
   cbnav_crowd_update__deps: ['$CBNAV'],
   cbnav_crowd_update: function (c, dt) {
+    while (CBNAV.dying.length) {
+      const handle = CBNAV.dying.pop();
+      CBNAV.api.detour.freeCrowd(CBNAV.objects[handle].crowd);
+      CBNAV.objects[handle] = null;
+    }
     CBNAV.objects[c].crowd.update(dt, null);
   },
-  // The agent's state into our copy, a packed record (detour_web.cpp's AgentRecord):
-  // floats npos[3] vel[3] nvel[3] dvel[3] desiredSpeed corners[12]; ints active state targetState
-  // ncorners firstPoly targetRef; bytes cornerFlags[4]; ints nneis neis[6].
-  cbnav_agent_pull__deps: ['$CBNAV'],
+  // The agent's state into our copy: the record of detour_web.cpp (AgentRecord), 4-byte fields:
+  // 0 npos[3] 3 vel[3] 6 nvel[3] 9 dvel[3] 12 desiredSpeed 13 corners[12] 25 active 26 state
+  // 27 targetState 28 ncorners 29 corridor's first polygon 30 targetRef 31 cornerFlags (4 bytes)
+  // 32 nneis 33 neis[6] 39 disp[3] 42 topologyOptTime 43 targetReplanTime 44 targetPos[3]
+  // 47 targetPathqRef 48 targetReplan 49 corridor pos[3] 52 corridor target[3] 55 path count.
+  // The corridor (dtPathCorridor: pos[3], target[3], path pointer, path count, max path) is read
+  // from the module's heap, which has no accessors for it.
+  $cbnavCorridor__deps: ['$CBNAV'],
+  $cbnavCorridor: function (a) {
+    return CBNAV.R.getPointer(a.get_corridor()) >> 2;
+  },
+  cbnav_agent_pull__deps: ['$CBNAV', '$cbnavCorridor'],
   cbnav_agent_pull: function (c, idx, rec) {
     const R = CBNAV.R;
     const a = CBNAV.objects[c].crowd.getAgent(idx);
@@ -417,6 +436,8 @@ mergeInto(LibraryManager.library, {
       HEAPF32[f + 3 + k] = a.get_vel(k);
       HEAPF32[f + 6 + k] = a.get_nvel(k);
       HEAPF32[f + 9 + k] = a.get_dvel(k);
+      HEAPF32[f + 39 + k] = a.get_disp(k);
+      HEAPF32[f + 44 + k] = a.get_targetPos(k);
     }
     HEAPF32[f + 12] = a.get_desiredSpeed();
     const n = a.get_ncorners();
@@ -425,20 +446,37 @@ mergeInto(LibraryManager.library, {
     HEAP32[f + 26] = a.get_state();
     HEAP32[f + 27] = a.get_targetState();
     HEAP32[f + 28] = n;
-    // The corridor's path pointer sits after its position and target (6 floats).
-    const corridor = R.getPointer(a.get_corridor());
-    const path = R.HEAPU32[(corridor >> 2) + 6];
-    const npath = R.HEAP32[(corridor >> 2) + 7];
-    HEAPU32[f + 29] = npath > 0 ? R.HEAPU32[path >> 2] : 0;
     HEAPU32[f + 30] = a.get_targetRef();
     for (let k = 0; k < n; ++k) HEAPU8[rec + 31 * 4 + k] = a.get_cornerFlags(k);
     const neighbours = a.get_nneis();
     HEAP32[f + 32] = neighbours;
     for (let k = 0; k < neighbours; ++k) HEAP32[f + 33 + k] = a.get_neis(k).get_idx();
+    HEAPF32[f + 42] = a.get_topologyOptTime();
+    HEAPF32[f + 43] = a.get_targetReplanTime();
+    HEAPU32[f + 47] = a.get_targetPathqRef();
+    HEAP32[f + 48] = a.get_targetReplan() ? 1 : 0;
+    const corridor = cbnavCorridor(a);
+    for (let k = 0; k < 6; ++k) HEAPF32[f + 49 + k] = R.HEAPF32[corridor + k];
+    const path = R.HEAPU32[corridor + 6];
+    const npath = R.HEAP32[corridor + 7];
+    HEAP32[f + 55] = npath;
+    HEAPU32[f + 29] = npath > 0 ? R.HEAPU32[path >> 2] : 0;
   },
-  // Our copy's edits back: kinematics, and a corridor or boundary reset when asked.
-  cbnav_agent_push__deps: ['$CBNAV'],
-  cbnav_agent_push: function (c, idx, rec, resetCorridor, corridorRef, corridorPos, resetBoundary, misc) {
+  // The corridor's polygons into our heap; returns how many.
+  cbnav_agent_path__deps: ['$CBNAV', '$cbnavCorridor'],
+  cbnav_agent_path: function (c, idx, out, max) {
+    const R = CBNAV.R;
+    const corridor = cbnavCorridor(CBNAV.objects[c].crowd.getAgent(idx));
+    const path = R.HEAPU32[corridor + 6] >> 2;
+    const npath = Math.min(R.HEAP32[corridor + 7], max);
+    for (let k = 0; k < npath; ++k) HEAPU32[(out >> 2) + k] = R.HEAPU32[path + k];
+    return npath;
+  },
+  // Our copy's edits back: the record's fields, then a corridor reset, a whole corridor
+  // (setCorridor: target and polygons) and a boundary reset when asked.
+  cbnav_agent_push__deps: ['$CBNAV', '$cbnavCorridor'],
+  cbnav_agent_push: function (c, idx, rec, resetCorridor, corridorRef, corridorPos, setCount, setTarget, setPath, resetBoundary) {
+    const R = CBNAV.R;
     const a = CBNAV.objects[c].crowd.getEditableAgent(idx);
     const f = rec >> 2;
     for (let k = 0; k < 3; ++k) {
@@ -446,16 +484,52 @@ mergeInto(LibraryManager.library, {
       a.set_vel(k, HEAPF32[f + 3 + k]);
       a.set_nvel(k, HEAPF32[f + 6 + k]);
       a.set_dvel(k, HEAPF32[f + 9 + k]);
+      a.set_disp(k, HEAPF32[f + 39 + k]);
+      a.set_targetPos(k, HEAPF32[f + 44 + k]);
     }
     a.set_desiredSpeed(HEAPF32[f + 12]);
+    const n = HEAP32[f + 28];
+    for (let k = 0; k < n * 3; ++k) a.set_cornerVerts(k, HEAPF32[f + 13 + k]);
+    for (let k = 0; k < n; ++k) a.set_cornerFlags(k, HEAPU8[rec + 31 * 4 + k]);
     a.set_state(HEAP32[f + 26]);
-    a.set_ncorners(HEAP32[f + 28]);
+    a.set_targetState(HEAP32[f + 27]);
+    a.set_ncorners(n);
+    a.set_targetRef(HEAPU32[f + 30]);
+    a.set_nneis(HEAP32[f + 32]);
+    a.set_topologyOptTime(HEAPF32[f + 42]);
+    a.set_targetReplanTime(HEAPF32[f + 43]);
+    a.set_targetPathqRef(HEAPU32[f + 47]);
+    a.set_targetReplan(HEAP32[f + 48] !== 0);
     if (resetCorridor) a.get_corridor().reset(corridorRef >>> 0, CBNAV.vec(corridorPos));
+    if (setCount > 0) {
+      const corridor = cbnavCorridor(a);
+      const path = R.HEAPU32[corridor + 6] >> 2;
+      const count = Math.min(setCount, R.HEAP32[corridor + 8]);
+      for (let k = 0; k < 3; ++k) R.HEAPF32[corridor + 3 + k] = HEAPF32[(setTarget >> 2) + k];
+      for (let k = 0; k < count; ++k) R.HEAPU32[path + k] = HEAPU32[(setPath >> 2) + k];
+      R.HEAP32[corridor + 7] = count;
+    }
     if (resetBoundary) a.get_boundary().reset();
-    // misc: topologyOptTime, targetReplanTime, nneis, disp[3]
-    a.set_topologyOptTime(HEAPF32[misc >> 2]);
-    a.set_targetReplanTime(HEAPF32[(misc >> 2) + 1]);
-    a.set_nneis(HEAP32[(misc >> 2) + 2]);
-    for (let k = 0; k < 3; ++k) a.set_disp(k, HEAPF32[(misc >> 2) + 3 + k]);
+  },
+  // Another agent's local boundary, byte for byte (dtLocalBoundary: center[3], 8 segments of 7
+  // floats, a count, 16 polygons, a count: 308 bytes), checked once against the layout: the
+  // agent's topologyOptTime follows its boundary.
+  cbnav_agent_copy_boundary__deps: ['$CBNAV'],
+  cbnav_agent_copy_boundary: function (c, idx, fromCrowd, fromIdx) {
+    const R = CBNAV.R;
+    const size = 308;
+    const to = CBNAV.objects[c].crowd.getEditableAgent(idx);
+    if (!CBNAV.boundaryChecked) {
+      const kept = to.get_topologyOptTime();
+      to.set_topologyOptTime(1234.5);
+      const at = R.getPointer(to.get_boundary()) + size;
+      const ok = R.HEAPF32[at >> 2] === 1234.5;
+      to.set_topologyOptTime(kept);
+      if (!ok) throw new Error('the navigation module\'s crowd agent is not laid out as expected');
+      CBNAV.boundaryChecked = true;
+    }
+    const from = CBNAV.objects[fromCrowd].crowd.getAgent(fromIdx);
+    const src = R.getPointer(from.get_boundary());
+    R.HEAPU8.copyWithin(R.getPointer(to.get_boundary()), src, src + size);
   },
 });

@@ -23,13 +23,13 @@ Module['preRun'].push(function () {
   } else {
     url = new URL(Module['cbRecastUrl'] || 'nav/recast-navigation.wasm.js', document.baseURI).href;
   }
+  // Our main runs inside removeRunDependency: its errors are its own, not a failed load.
   load(url)
     .then(function (m) { return m.default(options); })
     .then(function (recast) {
       Module['cbRecast'] = recast;
       removeRunDependency('cbRecast');
-    })
-    .catch(function (e) {
+    }, function (e) {
       const message = 'Cellblock: the navigation module did not load (' + url + '): ' + e;
       if (typeof process == 'object' && process.exit) {
         console.error(message);

@@ -7,6 +7,9 @@
 
 #include "DetourNavMeshQuery.h"
 
+typedef unsigned int dtPathQueueRef;
+static const dtPathQueueRef DT_PATHQ_INVALID = 0;
+
 static const int DT_CROWDAGENT_MAX_CORNERS = 4;
 static const int DT_CROWDAGENT_MAX_NEIGHBOURS = 6;
 
@@ -61,20 +64,42 @@ struct dtObstacleAvoidanceParams {
   unsigned char adaptiveDepth;
 };
 
-// The corridor as our code sees it: its first polygon, and a reset to be sent with the agent.
+// The corridor as our code sees it: its first polygon, position and target and its length (read
+// with the agent), its polygons (fetched when asked for), and a reset or a whole new corridor to
+// be sent with the agent's edits.
 class dtPathCorridor {
  public:
   void reset(dtPolyRef ref, const float* pos);
   dtPolyRef getFirstPoly() const { return firstPoly; }
+  const float* getPos() const { return pos; }
+  const float* getTarget() const { return target; }
+  int getPathCount() const { return pathCount; }
+  // Valid until the next getPath of any agent.
+  const dtPolyRef* getPath() const;
+  void setCorridor(const float* target, const dtPolyRef* polys, int npath);
 
+  // Filled by the crowd (detour_web.cpp).
+  int crowd = 0, index = -1;
   dtPolyRef firstPoly = 0;
+  float pos[3] = {0.0f, 0.0f, 0.0f};
+  float target[3] = {0.0f, 0.0f, 0.0f};
+  int pathCount = 0;
   bool resetPending = false;
   float resetPos[3] = {0.0f, 0.0f, 0.0f};
+  dtPolyRef resetRef = 0;
+  int setPending = 0;  // polygons of a pending setCorridor (in `pending`), 0: none
+  float pendingTarget[3] = {0.0f, 0.0f, 0.0f};
+  dtPolyRef* pending = nullptr;  // kMaxCorridor polygons, allocated with the first setCorridor
 };
 
+// The local boundary (the walls near the agent) stays in the module. Our copy names whose
+// boundary it is, so that copying it byte for byte (as carrying an agent over to a bigger crowd
+// does) tells the bridge to copy the module's boundary across as well.
 class dtLocalBoundary {
  public:
   void reset() { resetPending = true; }
+
+  int crowd = 0, index = -1;  // whose boundary this is (set by the crowd)
   bool resetPending = false;
 };
 
@@ -106,6 +131,8 @@ struct dtCrowdAgent {
   unsigned char targetState;
   dtPolyRef targetRef;
   float targetPos[3];
+  dtPathQueueRef targetPathqRef;
+  bool targetReplan;
   float targetReplanTime;
 };
 
