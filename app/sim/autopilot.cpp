@@ -154,9 +154,10 @@ struct Scan {
 class Decider {
  public:
   // `current`: the task under way, which some tasks finish before the next begins.
+  // `firstLoop`: no grinder has paid out yet; the tutorial's first stones go straight to it.
   Decider(World& world, const std::vector<std::pair<Ref<GameObject>, double>>* blocked,
-          Task current = Task::None)
-      : world_(world), s_(world), blocked_(blocked), current_(current) {}
+          Task current = Task::None, bool firstLoop = false)
+      : world_(world), s_(world), blocked_(blocked), current_(current), firstLoop_(firstLoop) {}
 
   Decision Decide();
 
@@ -205,6 +206,8 @@ class Decider {
   }
   std::optional<Decision> Wake(bool secondOnly) const;
   std::optional<Decision> PickStone() const;
+  // Workers are on their way to the coal faces: wait at the first face for its stone.
+  std::optional<Decision> AwaitFirstStone() const;
 
   size_t Followers() const { return s_.npcs != nullptr ? Live(s_.npcs->prisoners) : 0; }
   size_t Waiting() const { return s_.pc != nullptr ? Live(s_.pc->workingPrisoners) : 0; }
@@ -264,6 +267,7 @@ class Decider {
   Scan s_;
   const std::vector<std::pair<Ref<GameObject>, double>>* blocked_;
   Task current_;
+  bool firstLoop_;
 };
 
 std::optional<glm::vec3> Decider::PointIn(const Collider& zone) const {
@@ -526,7 +530,9 @@ std::optional<Decision> Decider::Wake(bool secondOnly) const {
     return std::nullopt;
   const size_t followers = Followers();
   if (secondOnly) {
-    if (followers == 0) return std::nullopt;
+    // Only a companion for a lone follower: a full cell's worth goes in at once, so the workers'
+    // sleeps and shifts stay spread out rather than all falling at the same time.
+    if (followers % kPerCell == 0) return std::nullopt;
     for (const Ref<AiController>& r : s_.npcs->prisoners)
       if (const AiController* ai = r.Get(); ai != nullptr && !ai->gotHit) return std::nullopt;
   }
@@ -563,21 +569,39 @@ std::optional<Decision> Decider::PickStone() const {
   return best;
 }
 
+std::optional<Decision> Decider::AwaitFirstStone() const {
+  if (s_.npcs == nullptr || s_.npcs->currentWorkingCoal <= 0 || s_.npcs->workQueueCoal.empty())
+    return std::nullopt;
+  Transform* spot = s_.npcs->workQueueCoal.front().Get();
+  if (spot == nullptr || Blocked(&spot->gameObject())) return std::nullopt;
+  const std::optional<glm::vec3> p = PointAt(spot->gameObject());
+  if (!p) return std::nullopt;
+  return To(Task::PickStone, spot->gameObject(), *p, "the first stone");
+}
+
 Decision Decider::Decide() {
   if (s_.guard == nullptr || s_.npcs == nullptr) return {};
   using Step = std::optional<Decision> (Decider::*)() const;
   for (Step step : {&Decider::Fight, &Decider::Gate})
     if (std::optional<Decision> d = (this->*step)()) return *d;
   // A load of stone on its way to the grinder is unloaded before more is picked up.
-  if (current_ == Task::Grind)
+  if (current_ == Task::Grind || firstLoop_)
     if (auto d = Grind(true)) return *d;
+  // The first stone of the game is carried to the grinder at once, and its cash collected, as the
+  // tutorial asks.
+  if (firstLoop_)
+    for (Step step : {&Decider::Collect, &Decider::PickStone, &Decider::AwaitFirstStone})
+      if (std::optional<Decision> d = (this->*step)()) return *d;
   if (auto d = Wake(true)) return *d;
   for (Step step : {&Decider::Lead, &Decider::Dispatch, &Decider::OpenCell})
     if (std::optional<Decision> d = (this->*step)()) return *d;
-  // Stone lying about is cash waiting: it is carried off before the next batch is dressed.
+  // What the balance pays for is bought as soon as it can be: with workers mining there is always
+  // more stone to carry, and a purchase waiting for a quiet moment would wait for ever.
+  for (Step step : {&Decider::Collect, &Decider::Clothes, &Decider::Buy, &Decider::Desk})
+    if (std::optional<Decision> d = (this->*step)()) return *d;
+  // Stone lying about is cash waiting.
   if (auto d = Grind(false)) return *d;
-  for (Step step :
-       {&Decider::Collect, &Decider::PickStone, &Decider::Clothes, &Decider::Buy, &Decider::Desk})
+  for (Step step : {&Decider::PickStone})
     if (std::optional<Decision> d = (this->*step)()) return *d;
   if (auto d = Wake(false)) return *d;
   if (auto d = Grind(true)) return *d;
@@ -647,7 +671,8 @@ void Autopilot::Frame(World& world, LiveInput& input, double now) {
 void Autopilot::Redecide(World& world, double now) {
   std::erase_if(blocked_,
                 [&](const auto& b) { return b.second <= now || b.first.Get() == nullptr; });
-  Decision next = Decider(world, &blocked_, goal_.task).Decide();
+  Decision next =
+      Decider(world, &blocked_, goal_.task, report_.First("first grinder cash") < 0).Decide();
   const uint64_t progress = Progress(Scan(world));
   if (progress != progress_) {
     progress_ = progress;

@@ -13,6 +13,7 @@
 #include "game/inmates/ai_controller.h"
 #include "game/inmates/cell_info.h"
 #include "game/inmates/npc_manager.h"
+#include "game/player/player_controller.h"
 #include "game/state/ui_manager.h"
 #include "game/state/unlock_manager.h"
 #include "game/state/unlockable.h"
@@ -212,11 +213,21 @@ void BalanceReport::WatchInmates(World& world, double now) {
     const bool listed = npcs != nullptr && std::ranges::any_of(npcs->prisoners, [&](const auto& r) {
                           return r.Get() == ai;
                         });
-    Stall(now, fmt::format("{} has been {} since {:.0f} s ({}, {}{})", ai->gameObject().path(),
-                           kStates[std::clamp(state, 0, 3)], it->since,
+    const game::PlayerController* guard = game::PlayerController::instance;
+    const bool toWork =
+        guard != nullptr &&
+        std::ranges::any_of(guard->workingPrisoners, [&](const auto& r) { return r.Get() == ai; });
+    const glm::vec3 at = ai->transform().position();
+    const char* kind = ai->isCoalWorker ? "coal" : ai->isGreenGemWorker ? "gem" : "no";
+    Stall(now, fmt::format("{} has been {} since {:.0f} s ({}, {}{}; at {:.1f}, {:.1f}; {} worker, "
+                           "rest spot {})",
+                           ai->gameObject().path(), kStates[std::clamp(state, 0, 3)], it->since,
                            ai->clothesChanged ? "dressed" : "not dressed",
-                           listed ? "in the guard's charge" : "in nobody's charge",
-                           ai->reached ? ", on its queue spot" : ""));
+                           listed   ? "in the guard's charge"
+                           : toWork ? "taken out, waiting for a work spot"
+                                    : "in nobody's charge",
+                           ai->reached ? ", on its queue spot" : "", at.x, at.z, kind,
+                           ai->assignedRestBlock));
   }
 }
 

@@ -54,6 +54,11 @@ std::vector<Ref<AiController>>& PrisonAssistant::Waiting() {
   return npcs->prisoners;
 }
 
+size_t PrisonAssistant::ClothesNeeded() {
+  return static_cast<size_t>(std::ranges::count_if(
+      Waiting(), [](const Ref<AiController>& ai) { return !ai->clothesChanged; }));
+}
+
 bool PrisonAssistant::AtHome() const {
   return state == State::IDLE && !canDrop && !canLead && !own_.fetching;
 }
@@ -159,10 +164,13 @@ void PrisonAssistant::MoveToStart() {
 Routine PrisonAssistant::StackingRoutine(Ref<GenerateScript> gen) {
   while (state == State::STACKING) {
     DropDeadGoods();
-    if (playerStack.size() >= Waiting().size()) {
-      Log("Not Available");
-      co_await NextFrame();
-      continue;
+    // Enough for everyone still in their own clothes, counting what it carried here: off to hand
+    // them out. (Waiting at the rack with enough in hand would wait for ever.)
+    if (playerStack.size() >= ClothesNeeded()) {
+      state = State::IDLE;
+      canDrop = true;
+      StartRoutine(*this, MoveToPrisoners());
+      co_return;
     }
     GenerateScript* rack = gen.Get();
     if (rack == nullptr) {
@@ -177,12 +185,6 @@ Routine PrisonAssistant::StackingRoutine(Ref<GenerateScript> gen) {
     }
     AddProduct(item);
     co_await Wait(stackingSpeed);
-    DropDeadGoods();
-    if (playerStack.size() >= Waiting().size()) {
-      state = State::IDLE;
-      canDrop = true;
-      StartRoutine(*this, MoveToPrisoners());
-    }
     co_await NextFrame();
   }
 }
@@ -213,8 +215,17 @@ AiController* PrisonAssistant::NextToDress() {
 Routine PrisonAssistant::MoveToPrisoners() {
   while (canDrop) {
     NavAgent* agent = navAgent.Get();
-    if (AiController* next = NextToDress(); next != nullptr && agent != nullptr)
-      agent->SetDestination(next->transform().position());
+    AiController* next = NextToDress();
+    DropDeadGoods();
+    if (next != nullptr && playerStack.empty()) {
+      // Out of clothes with an inmate still in its own: the batch grew after the clothes were
+      // counted (a purchase as the bus left lets more out), so back to the rack for the rest.
+      // Waiting here would hold the whole batch at the queue for good.
+      canDrop = false;
+      MoveToClothes();
+      co_return;
+    }
+    if (next != nullptr && agent != nullptr) agent->SetDestination(next->transform().position());
     co_await Wait(kFollowInterval);
   }
 }

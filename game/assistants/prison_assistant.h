@@ -124,6 +124,9 @@ class PrisonAssistant : public ComponentT<PrisonAssistant> {
 
   // NpcManager's prisoners without entries of inmates that are gone (empty without a manager).
   std::vector<Ref<AiController>>& Waiting();
+  // The clothes still needed: one per waiting inmate in its own clothes (the whole list for a
+  // fresh batch).
+  size_t ClothesNeeded();
   bool AtHome() const;  // not fetching, stacking, handing over or leading
   void DropDeadGoods();
   void WalkTo(const Ref<Transform>& where, std::string_view what);

@@ -128,7 +128,7 @@ void NpcManager::UpgradePrices() {
     // A stored count outside 0..3 (an edited save) shows the nearest price rather than none.
     const int32_t n = std::clamp(this->*u->count, 0, kMaxLevel);
     if (Label* price = buyPriceText[u->panel].Get())
-      price->text = std::to_string(buyPrice[static_cast<size_t>(n)]);
+      price->text = pricePrefix + std::to_string(buyPrice[static_cast<size_t>(n)]);
   }
 }
 

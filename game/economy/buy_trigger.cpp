@@ -49,7 +49,7 @@ void BuyTrigger::LateUpdate() {
   if (price == shownPrice_) return;
   Label* label = priceText.Get();
   if (label == nullptr) return;
-  label->text = PriceLabel(price);
+  label->text = pricePrefix + PriceLabel(price);
   shownPrice_ = price;
 }
 

@@ -25,7 +25,8 @@
 // "BuyStoneArea" does only the common steps.
 //
 // The label follows the price every frame (late, so it shows what this frame's tween step left):
-// "n0" below 1000, else price / 1000 as a 32-bit float in "G" followed by "k" (1500: "1.5k").
+// pricePrefix, then "n0" below 1000, else price / 1000 as a 32-bit float in "G" followed by "k"
+// (1500: "1.5k").
 // It is rewritten only when the price changes, so an idle zone allocates nothing.
 // On start the price is read back from what instalments left (FillUnlockObject::PriceKey).
 // Not for: the entry test, the notes or the holder's flag (the guard's), the fill-bar shop.
@@ -54,6 +55,7 @@ class BuyTrigger : public ComponentT<BuyTrigger> {
   int32_t unlockId = 0;       // index into UnlockManager::unlockObjects: what this zone sells
   int32_t price = 0;          // cash; counts down to 0 during the purchase
   Ref<Label> priceText;       // shows `price`
+  std::string pricePrefix;    // written before the digits (the level's currency sign)
   Ref<Image> fillBar;         // fills 0..1 during the purchase
   bool once = true;           // no purchase started yet; set on start
   bool objectiveOnce = true;  // cleared when this zone announces the buy-area objective

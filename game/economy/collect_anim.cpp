@@ -16,6 +16,8 @@ namespace {
 constexpr float kFlightSeconds = 2.0f;
 constexpr float kArrivedDistanceSq = 1e-10f;  // 0.00001 units
 constexpr float kMaxStartDelay = 0.2f;        // seconds
+// Icons per play at most: a scene asking for millions would stall the game making them.
+constexpr int kMaxIcons = 100;
 
 float Progress(float t, float duration) {
   return duration > 0.0f ? std::clamp(t / duration, 0.0f, 1.0f) : 1.0f;
@@ -47,7 +49,13 @@ void CollectAnim::ShowAnim() {
   if (!endTarget)
     Logf("{}: CollectAnim has no endTarget; icons fly to the origin", gameObject().path());
   Transform* parent = parentTransform.Get();
-  for (int i = 0; i < noOfItemsToGenerate; ++i) {
+  if (noOfItemsToGenerate > kMaxIcons && !saidTooMany_) {
+    saidTooMany_ = true;
+    Logf("{}: CollectAnim's noOfItemsToGenerate {} is more than {} icons; {} are shown",
+         gameObject().path(), noOfItemsToGenerate, kMaxIcons, kMaxIcons);
+  }
+  const int icons = std::min(noOfItemsToGenerate, kMaxIcons);
+  for (int i = 0; i < icons; ++i) {
     const glm::vec2 p = world().random().InsideUnitCircle();
     GameObject& copy = world().Instantiate(*icon, parent ? &parent->gameObject() : nullptr);
     copy.transform().SetLocalPosition({p.x * spawnRadius, p.y * spawnRadius, 0.0f});

@@ -8,7 +8,8 @@
 //   world coordinates.
 // Each step moves the icon a fraction k = t / duration of the way left, so it starts slowly and
 // settles near the target. Icons are removed when their flight ends in both variants. Plays
-// overlap freely. Pressing A plays it once (a debugging aid the designers use).
+// overlap freely. Pressing A plays it once (a debugging aid the designers use). A play makes at
+// most 100 icons; a scene asking for more is told so once in the log.
 // One per scene, reached through `instance`. The key check allocates nothing.
 #pragma once
 
@@ -30,7 +31,7 @@ class CollectAnim : public ComponentT<CollectAnim> {
   Ref<GameObject> itemTemplate;    // the icon
   Ref<Transform> startPos;         // set in the scene; read by nothing
   Ref<Transform> parentTransform;  // icons are created under it; spawn offsets are local to it
-  int noOfItemsToGenerate = 1;     // icons per play
+  int noOfItemsToGenerate = 1;     // icons per play (at most 100: more are said once and cut)
   float spawnRadius = 2.0f;        // spawn disc, in the parent's local units
   float moveRadius = 200.0f;       // scatter disc around this object, world units
   float timeToAnimate = 1.0f;      // scatter phase [s]
@@ -54,6 +55,7 @@ class CollectAnim : public ComponentT<CollectAnim> {
   // The scatter phase's shared body; `local` picks the camera-space variant.
   Routine Scatter(Ref<Transform> obj, float waitTime, float duration, bool local);
   void RemoveIcon(const Ref<Transform>& obj);
+  bool saidTooMany_ = false;  // the cut to 100 icons has been logged
 };
 
 }  // namespace cb::game

@@ -21,6 +21,7 @@ void RegisterEconomyTypes() {
       .Field("unlockId", &BuyTrigger::unlockId)
       .Field("price", &BuyTrigger::price)
       .Field("priceText", &BuyTrigger::priceText)
+      .Field("pricePrefix", &BuyTrigger::pricePrefix)
       .Field("fillBar", &BuyTrigger::fillBar)
       .Field("once", &BuyTrigger::once)
       .Field("objectiveOnce", &BuyTrigger::objectiveOnce)

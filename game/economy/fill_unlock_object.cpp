@@ -116,7 +116,8 @@ void FillUnlockObject::Step(int32_t paid) {
   _totalAmount = payerFrom_ - paid;
   _shopAmount = priceFrom_ - paid;
   zone->price = _shopAmount;
-  if (Label* label = zone->priceText.Get()) label->text = std::to_string(_shopAmount);
+  if (Label* label = zone->priceText.Get())
+    label->text = zone->pricePrefix + std::to_string(_shopAmount);
 }
 
 void FillUnlockObject::FinishPayment() {
@@ -197,7 +198,8 @@ bool FillUnlockObject::SavePayment(BuyTrigger& zone, const GameObject* boughtGro
 void FillUnlockObject::UndoPayment(BuyTrigger& zone) {
   if (paid_ == 0) return;
   zone.price += paid_;
-  if (Label* label = zone.priceText.Get()) label->text = std::to_string(zone.price);
+  if (Label* label = zone.priceText.Get())
+    label->text = zone.pricePrefix + std::to_string(zone.price);
   if (Image* image = _bar.Get()) image->fillAmount = fillFrom_;
   const int32_t refund = paid_;
   paid_ = 0;

@@ -3,6 +3,7 @@
 #include "game/inmates/can_trigger.h"
 #include "game/inmates/cell_info.h"
 #include "game/inmates/check_queue_id.h"
+#include "game/inmates/lone_inmate_hint.h"
 #include "game/inmates/npc_manager.h"
 #include "game/inmates/npc_prisoner.h"
 #include "game/inmates/work_trigger.h"
@@ -65,6 +66,7 @@ void RegisterNpcManager() {
       .Field("cameras", &NpcManager::cameras)
       .Field("upgradeTexts", &NpcManager::upgradeTexts)
       .Field("buyPriceText", &NpcManager::buyPriceText)
+      .Field("pricePrefix", &NpcManager::pricePrefix)
       .Field("buyPrice", &NpcManager::buyPrice)
       .Method<&NpcManager::SpawnBus>("SpawnBus")
       .Method<&RoutineMethod<&NpcManager::SpawnPrisoner>::Start>("SpawnPrisoner")
@@ -185,6 +187,13 @@ void RegisterMarkers() {
 
   meta::Type<CheckQueueId>().Field("id", &CheckQueueId::id);
   meta::Type<CanTrigger>().Field("canTrigger", &CanTrigger::canTrigger);
+  meta::Type<LoneInmateHint>()
+      .Field("hint", &LoneInmateHint::hint)
+      .Field("hintText", &LoneInmateHint::hintText)
+      .Field("text", &LoneInmateHint::text)
+      .Field("markerName", &LoneInmateHint::markerName)
+      .Field("delay", &LoneInmateHint::delay)
+      .Field("shownCell", &LoneInmateHint::shownCell);
 }
 
 }  // namespace

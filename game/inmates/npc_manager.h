@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -104,6 +105,7 @@ class NpcManager : public ComponentT<NpcManager> {
   std::vector<Ref<GameObject>> cameras;  // hire shots: 0 prison, 1 fight, 2 stone-collect assistant
   std::vector<Ref<Label>> upgradeTexts;  // level labels, panel index 0 to 2
   std::vector<Ref<Label>> buyPriceText;  // price labels, panel index 0 to 2
+  std::string pricePrefix;               // written before their digits (the currency sign)
   // Entry n: the price of an upgrade's purchase n + 1 (n < 3); entry 3 is shown at the cap.
   std::vector<int32_t> buyPrice;
 
@@ -115,7 +117,7 @@ class NpcManager : public ComponentT<NpcManager> {
   // Reloads every upgrade value, count and hire from the store, disables the buttons at their
   // cap, shows the capped level labels and redraws the prices.
   void CheckUpgrades();
-  void UpgradePrices();  // price labels 0-2: the next purchase's price, in plain digits
+  void UpgradePrices();  // price labels 0-2: pricePrefix and the next purchase's price in digits
   // Panel buttons 0-2: refused at level 3 or unless cashAmount > the price.
   void UpgradeSleepTime();
   void UpgradeWorkStamina();

@@ -33,6 +33,11 @@ RoutineHandle RoutineSystem::Start(Component& owner, Routine routine, MethodFn i
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    // A routine waits on one thing at a time; with room for two waits a slot (the wait of a routine
+    // that ended lingers until the next walk) the queues do not grow in a frame when more routines
+    // wait at once than ever before, only here, when the table does.
+    waiting_.reserve(2 * slots_.size());
+    incoming_.reserve(2 * slots_.size());
   }
   Slot& s = slots_[index];
   ++s.generation;  // odd: in use

@@ -92,6 +92,20 @@ TEST_F(CollectAnimTest, FivePlaysInOneFrameMakeFiveIndependentSets) {
   EXPECT_EQ(icons(), 0);
 }
 
+// A damaged scene asking for two billion icons gets a hundred a play, and one line saying so.
+TEST_F(CollectAnimTest, AHugeCountIsCutToAHundredIconsAndSaidOnce) {
+  anim().noOfItemsToGenerate = 2000000000;
+  LogCapture log;
+  anim().ShowAnim();
+  anim().ShowAnim();
+  EXPECT_EQ(icons(), 200);
+  EXPECT_EQ(anim().templatesReference.size(), 100u);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(
+      log.Contains("/CollectFx: CollectAnim's noOfItemsToGenerate 2000000000 is more "
+                   "than 100 icons; 100 are shown"));
+}
+
 TEST_F(CollectAnimTest, KeyAPlaysOnceInTheFrameItWentDown) {
   input.PressKey(Key::A);
   StepFrames(world(), 1);

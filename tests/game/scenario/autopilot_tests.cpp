@@ -210,13 +210,17 @@ TEST(AutopilotPacing, TheDefaultLevelsFirstTenMinutes) {
   const nlohmann::json& s = r.summary;
   ASSERT_TRUE(s.is_object()) << "no summary.json";
   EXPECT_LE(s["firstCash"].get<double>(), 10.0);
-  EXPECT_LE(s["firstGrinderCash"].get<double>(), 45.0);
+  EXPECT_LE(s["firstGrinderCash"].get<double>(), 40.0);
   EXPECT_LE(s["firstPurchase"].get<double>(), 75.0);
   ASSERT_FALSE(s["allObjectives"].is_null()) << "not all twelve objectives were announced";
   EXPECT_LE(s["allObjectives"].get<double>(), 480.0);
   ASSERT_FALSE(s["secondLevel"].is_null());
   EXPECT_LE(s["secondLevel"].get<double>(), 600.0);
   EXPECT_LE(s["longestIdle"].get<double>(), 15.0);
+  // The longest wait for something new (a milestone or something the balance first pays for)
+  // over the ten minutes (the report's window ends with the run): the level is paced for about a
+  // minute at most.
+  EXPECT_LE(s["longestNewsGapFirst15Min"].get<double>(), 70.0);
   EXPECT_TRUE(s["stalls"].empty()) << s["stalls"].dump();
   for (const char* hire : {"hire prison assistant", "hire fight assistant"}) {
     const double hired = Milestone(s, hire);

@@ -208,8 +208,8 @@ TEST_F(PrisonLevel, UpgradeButtonsReachTheirUpgrades) {
   EXPECT_EQ(npcs.sleepTimeCount, 1);
   EXPECT_EQ(npcs.workStaminaCount, 1);
   EXPECT_EQ(npcs.playerSpeedCount, 1);
-  EXPECT_EQ(cash(), 1000 - 3 * 150);
-  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "350");
+  EXPECT_EQ(cash(), 1000 - 3 * 190);
+  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "$250");
   EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Level").text, "x1");
   ExpectOnlyProgressLines(log.lines());
   MoveGuardHome();
@@ -241,6 +241,8 @@ TEST_P(PrisonZones, SellTheirContentForGood) {
   Run(0.1f);
   ASSERT_TRUE(Object(c.zone).activeInHierarchy());
   ASSERT_FALSE(Object(c.content).activeInHierarchy());
+  EXPECT_EQ(Get<Label>(std::string(c.zone) + "/Price").text, "$" + std::to_string(c.price))
+      << "the price carries its currency sign";
 
   const LogCapture log;
   MoveGuardTo(c.zone);
@@ -269,10 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ZoneCase{"CellBlockA", "/CellBlockAZone/BuyZone", "/CellBlockA/Cells", 40, ""},
         ZoneCase{"CellBlockB", "/CellBlockBZone/BuyZone", "/CellBlockB/Cells", 120, ""},
-        ZoneCase{"GemMine", "/GemMineZone/BuyZone", "/GemMine/Mine", 200, ""},
-        ZoneCase{"Level2", "/Level2Zone/BuyZone", "/Level2/Wing", 300, ""},
-        ZoneCase{"WingCells", "/Level2/WingCellsZone/BuyZone", "/Level2/WingCells/Cells", 500,
-                 "Level2"}),
+        ZoneCase{"GemMine", "/GemMineZone/BuyZone", "/GemMine/Mine", 180, ""},
+        ZoneCase{"Level2", "/Level2Zone/BuyZone", "/Level2/Wing", 220, ""},
+        ZoneCase{"WingCells", "/Level2/WingCellsZone/BuyZone", "/Level2/WingCells/Cells", 240,
+                 "Level2"},
+        // A wing cell that orders no inmates, and the wing's grinder.
+        ZoneCase{"WingCell6", "/Level2/WingCell6Zone/BuyZone", "/Level2/WingCell6/Cells", 280,
+                 "Level2"},
+        ZoneCase{"SecondGrinder", "/Level2/SecondGrinderZone/BuyZone",
+                 "/Level2/SecondGrinder/Grinder", 210, "Level2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // ---- The assistants: hired at the panel they come out at their homes, and a restart with the
@@ -409,18 +416,19 @@ TEST_F(PrisonLevel, TheHiredFightAssistantBreaksUpAYardFight) {
 
 TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
   constexpr const char* kTill = "/SecondRackZone/BuyZone";
-  store().SetInt("Cash", 600);
+  store().SetInt("Cash", 300);
   LoadLevel();
   Run(0.1f);
   const LogCapture log;
   MoveGuardTo(kTill);
-  Run(3.5f);  // 600 of 800 at 0.5 s per 100
+  Run(2.5f);  // 300 of 420 at 0.5 s per 100
   EXPECT_EQ(cash(), 0);
-  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 200);
+  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 120);
+  EXPECT_EQ(Get<Label>(std::string(kTill) + "/Price").text, "$120");
   EXPECT_FALSE(Object("/SecondRack/Rack").activeInHierarchy());
   MoveGuardHome();
 
-  UiManager::instance->Cash(250);
+  UiManager::instance->Cash(170);
   MoveGuardTo(kTill);
   Run(1.5f);
   EXPECT_EQ(cash(), 50);
@@ -442,7 +450,7 @@ TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
 }
 
 // ---- Played through the runner, walking the guard with the joystick: the first loop, the three
-// hires and the prison assistant's first batch, and the autoplay.
+// hires and the prison assistant's first batch, a lone inmate's hint, and the autoplay.
 
 // The runner's log lines, without the game time in front.
 std::vector<std::string> LogLines(const std::string& err) {
@@ -479,6 +487,7 @@ TEST_P(PrisonPlays, ThroughTheFirstLoop) {
 INSTANTIATE_TEST_SUITE_P(Level, PrisonPlays,
                          ::testing::Values(PlayCase{"FirstLoop", "prison_first_loop.yaml", 72.5},
                                            PlayCase{"Assistants", "prison_assistants.yaml", 62},
+                                           PlayCase{"LoneInmate", "prison_lone_inmate.yaml", 40},
                                            PlayCase{"Autoplay", "../../../scenes/prison-play.yaml",
                                                     73}),
                          [](const auto& p) { return std::string(p.param.name); });
