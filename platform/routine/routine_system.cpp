@@ -1,5 +1,6 @@
 #include "platform/routine/routine_system.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/core/component.h"
@@ -36,8 +37,10 @@ RoutineHandle RoutineSystem::Start(Component& owner, Routine routine, MethodFn i
     // A routine waits on one thing at a time; with room for two waits a slot (the wait of a routine
     // that ended lingers until the next walk) the queues do not grow in a frame when more routines
     // wait at once than ever before, only here, when the table does.
-    waiting_.reserve(2 * slots_.size());
-    incoming_.reserve(2 * slots_.size());
+    // (Grown geometrically: reserving the exact size would copy the queues at every new slot.)
+    const size_t room = 2 * slots_.size();
+    if (waiting_.capacity() < room) waiting_.reserve(std::max(room, 2 * waiting_.capacity()));
+    if (incoming_.capacity() < room) incoming_.reserve(std::max(room, 2 * incoming_.capacity()));
   }
   Slot& s = slots_[index];
   ++s.generation;  // odd: in use
