@@ -4,8 +4,10 @@
 //   60 fps after the 120-frame warm-up (bench_support.h), reporting us_per_frame, allocs_per_frame
 //   (which must stay 0: syncing the agents, the crowd's step and new destinations allocate
 //   nothing) and arrivals_per_s of game time (agents do get somewhere);
-// - the same crowd on a bare NavWorld, without scene objects, for what the components cost;
-// - mesh build: the 100 m x 100 m level with 200 obstacles, built from scratch each iteration.
+// - the same crowd on a bare NavWorld, without scene objects, for what the components cost, and
+//   standing (never sent anywhere, or arrived) for what the avoidance of walking agents costs;
+// - mesh build: the 100 m x 100 m level with 200 obstacles, built from scratch each iteration, its
+//   tiles on one thread a core (up to 8) and on one thread; the wall time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -120,19 +122,54 @@ void BM_NavAgentsBareCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_NavAgentsBareCrowd)->Unit(benchmark::kMicrosecond);
 
-void BM_NavMeshBuild(benchmark::State& state) {
+// The same crowd standing: half of it never sent anywhere, half arrived where it was sent (a few
+// metres off) during the warm-up. Standing agents sample no velocities to avoid one another, so a
+// frame costs a fraction of the walking crowd's.
+void BM_NavAgentsStanding(benchmark::State& state) {
+  const nav::test::Level level = nav::test::ScatteredLevel(100, 50, 1);
+  nav::NavWorld world;
+  world.Build(level.Input());
+  nav::test::Rng rng(2);
+  const auto randomPoint = [&] {
+    return glm::vec3(rng.Uniform(-kReach, kReach), 0.0f, rng.Uniform(-kReach, kReach));
+  };
+  std::vector<nav::AgentId> agents;
+  for (int i = 0; i < kAgents; ++i) agents.push_back(world.AddAgent(randomPoint(), {}));
+  for (int i = 0; i < kAgents; i += 2) {
+    world.SetDestination(agents[i], world.Position(agents[i]) + glm::vec3(2.0f, 0.0f, 0.0f));
+  }
+  bench::MeasureFramesOf(state, [&] { world.Update(bench::kFrameSeconds); });
+  int walking = 0;
+  for (const nav::AgentId a : agents) walking += world.HasPath(a) ? 1 : 0;
+  state.counters["walking"] = walking;
+}
+BENCHMARK(BM_NavAgentsStanding)->Unit(benchmark::kMicrosecond);
+
+// The tiles are built on several threads: the wall time (Time) is what counts.
+void MeshBuild(benchmark::State& state, int threads) {
   const nav::test::Level level = nav::test::ScatteredLevel(100, 200, 7);
+  nav::BuildInput input = level.Input();
+  input.threads = threads;
   nav::BuildReport report;
   for (auto _ : state) {
     nav::NavMeshPtr mesh;
-    report = nav::BuildNavMesh(level.Input(), mesh);
+    report = nav::BuildNavMesh(input, mesh);
     benchmark::DoNotOptimize(mesh.get());
   }
   if (!report) state.SkipWithError(report.message.c_str());
   state.counters["tiles"] = report.tiles;
   state.counters["polygons"] = report.polygons;
 }
+
+void BM_NavMeshBuild(benchmark::State& state) {
+  MeshBuild(state, 0);
+}
 BENCHMARK(BM_NavMeshBuild)->Unit(benchmark::kMillisecond);
+
+void BM_NavMeshBuildOneThread(benchmark::State& state) {
+  MeshBuild(state, 1);
+}
+BENCHMARK(BM_NavMeshBuildOneThread)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace cb

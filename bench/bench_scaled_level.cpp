@@ -1,13 +1,18 @@
 // The default level (scenes/prison.yaml) scaled up: at scale k it holds k times its two cells,
-// its three yard inmates, its three assistants (hired the way the upgrade desk hires them) and
-// its two coal workers (one per face, walking to and fro between the face and its rest spot). The
-// copies stand a little apart from their originals, so the yard and the mine get crowded as k
-// grows. The frame is measured after five minutes of game time: the copies have long settled into
-// their rounds, and the yard's first two rounds of fights (at 120 s and 240 s, in which lists and
-// the routine pool grow to the fights' peak) are behind. us_per_frame at 16 should stay within ten
-// times that at 1. allocs_per_frame is 0.
+// its yard (the three yard inmates with the gym, the lunch table and the fight ring they use), its
+// three assistants (hired the way the upgrade desk hires them) and its coal mine with two workers
+// (one per face, walking to and fro between the face and its rest spot). A bigger prison has more
+// ground, not more people on the same spot: each copy goes into a district of its own, a floor's
+// size apart from the level and from each other, on one floor grown to hold them all. (The
+// assistants still share the homes and jobs of the level's own, so their copies meet there.) The
+// frame is measured after five minutes of game time: the yard's first two rounds of fights (at
+// 120 s and 240 s) are behind, in which every yard inmate's punch effects wake (a particle system
+// makes its buffer at its first showing) and the routine pool and the fighters' list grow to the
+// fights' peak, once. us_per_frame at 16 should stay within ten times that at 1.
+// allocs_per_frame is 0.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include <glm/glm.hpp>
@@ -19,24 +24,48 @@
 #include "game/inmates/npc_manager.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/physics/collider.h"
 
 namespace cb::bench {
 namespace {
 
+// Copied as a whole into every district: the yard's inmates take their copy of the gym, the table
+// and the ring with them (a copy's references into its original point at the copy's own parts).
 constexpr std::string_view kCopied[] = {
-    "/CellBlockA/Cells/Cell1",   "/CellBlockA/Cells/Cell2",   "/Yard/GymGuy",
-    "/Yard/LunchGuy1",           "/Yard/LunchGuy2",           "/PrisonAsstGroup/PrisonAsst",
-    "/FightAsstGroup/FightAsst", "/StoneAsstGroup/StoneAsst",
+    "/CellBlockA/Cells/Cell1",
+    "/CellBlockA/Cells/Cell2",
+    "/Yard",
+    "/CoalMine",
+    "/PrisonAsstGroup/PrisonAsst",
+    "/FightAsstGroup/FightAsst",
+    "/StoneAsstGroup/StoneAsst",
 };
 
-// Where copy `n` (1, 2, ...) of an object stands relative to its original: on a ring of
-// half-metre steps, so no two copies start in one place.
-glm::vec3 CopyOffset(int n) {
-  const int ring = 1 + (n - 1) / 8;
-  const int side = (n - 1) % 8;
-  constexpr int kDx[] = {1, 1, 0, -1, -1, -1, 0, 1};
-  constexpr int kDz[] = {0, 1, 1, 1, 0, -1, -1, -1};
-  return 0.5f * static_cast<float>(ring) * glm::vec3(kDx[side], 0.0f, kDz[side]);
+// Districts lie in rows of four east of the level and then north of it, each a floor's size plus
+// a lane away from the last.
+constexpr int kDistrictsPerRow = 4;
+constexpr float kDistrictPitchX = 72.0f;  // the floor is 64 m wide (x)
+constexpr float kDistrictPitchZ = 96.0f;  // and 88 m deep (z)
+
+// Where district `n` (1, 2, ...) lies relative to the level.
+glm::vec3 DistrictOffset(int n) {
+  return {kDistrictPitchX * static_cast<float>(1 + (n - 1) % kDistrictsPerRow), 0.0f,
+          kDistrictPitchZ * static_cast<float>((n - 1) / kDistrictsPerRow)};
+}
+
+// Grows the level's floor (its collider, which the walkable mesh is built from) so that it also
+// covers districts 1 to `districts`.
+bool GrowFloor(World& world, int districts) {
+  GameObject* floor = world.Find("/Floor");
+  Collider* box = floor != nullptr ? floor->GetComponent<Collider>() : nullptr;
+  if (box == nullptr) return false;
+  const int columns = std::min(districts, kDistrictsPerRow);
+  const int rows = (districts + kDistrictsPerRow - 1) / kDistrictsPerRow;
+  const glm::vec3 grow(kDistrictPitchX * static_cast<float>(columns), 0.0f,
+                       kDistrictPitchZ * static_cast<float>(std::max(rows - 1, 0)));
+  box->center += 0.5f * grow;
+  box->size += grow;
+  return true;
 }
 
 void BM_ScaledLevelFrame(benchmark::State& state) {
@@ -54,6 +83,10 @@ void BM_ScaledLevelFrame(benchmark::State& state) {
   npcs.HireFightAsst();
   npcs.HireStoneCollectAsst();
   world.Step(kFrameSeconds);
+  if (scale > 1 && !GrowFloor(world, scale - 1)) {
+    state.SkipWithError("the level has no floor to grow");
+    return;
+  }
   for (std::string_view path : kCopied) {
     GameObject* original = world.Find(path);
     if (original == nullptr) {
@@ -63,9 +96,11 @@ void BM_ScaledLevelFrame(benchmark::State& state) {
     GameObject* parent = original->parent();
     const glm::vec3 at = original->transform().position();
     const glm::quat turn = original->transform().rotation();
-    for (int n = 1; n < scale; ++n) world.Instantiate(*original, at + CopyOffset(n), turn, parent);
+    for (int n = 1; n < scale; ++n)
+      world.Instantiate(*original, at + DistrictOffset(n), turn, parent);
   }
-  // Workers: one per coal face and copy, walking between the face's work zone and its rest spot.
+  // Workers: one per coal face and district, walking between the face's work zone and its rest
+  // spot.
   const glm::quat upright(1.0f, 0.0f, 0.0f, 0.0f);
   for (int face = 0; face < 2; ++face) {
     const GameObject* spot =
@@ -76,7 +111,7 @@ void BM_ScaledLevelFrame(benchmark::State& state) {
       return;
     }
     for (int n = 0; n < scale; ++n) {
-      const glm::vec3 offset = n == 0 ? glm::vec3(0.0f) : CopyOffset(n);
+      const glm::vec3 offset = n == 0 ? glm::vec3(0.0f) : DistrictOffset(n);
       const glm::vec3 from = rest->transform().position() + offset;
       GameObject& worker = world.Instantiate(*npcs.prisonerTemplate, from, upright);
       worker.AddComponent<AgentPacer>().ends = {spot->transform().position() + offset, from};

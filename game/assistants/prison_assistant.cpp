@@ -55,8 +55,10 @@ std::vector<Ref<AiController>>& PrisonAssistant::Waiting() {
 }
 
 size_t PrisonAssistant::ClothesNeeded() {
-  return static_cast<size_t>(std::ranges::count_if(
-      Waiting(), [](const Ref<AiController>& ai) { return !ai->clothesChanged; }));
+  const std::vector<Ref<AiController>>& waiting = Waiting();
+  return static_cast<size_t>(
+      std::count_if(waiting.begin(), waiting.end(),
+                    [](const Ref<AiController>& ai) { return !ai->clothesChanged; }));
 }
 
 bool PrisonAssistant::AtHome() const {

@@ -37,17 +37,18 @@ void LoneInmateHint::Start() {
 
 bool LoneInmateHint::Lonely(const CellInfo& cell, bool followers) const {
   if (followers || !cell.gameObject().activeInHierarchy()) return false;
-  const auto inside = std::ranges::count_if(
-      cell.prisoner, [](const Ref<AiController>& ai) { return ai.Get() != nullptr; });
+  const auto inside =
+      std::count_if(cell.prisoner.begin(), cell.prisoner.end(),
+                    [](const Ref<AiController>& ai) { return ai.Get() != nullptr; });
   return inside == 1;
 }
 
 void LoneInmateHint::Update() {
   const NpcManager* npcs = NpcManager::instance;
   const bool followers =
-      npcs != nullptr && std::ranges::any_of(npcs->prisoners, [](const Ref<AiController>& ai) {
-        return ai.Get() != nullptr;
-      });
+      npcs != nullptr &&
+      std::any_of(npcs->prisoners.begin(), npcs->prisoners.end(),
+                  [](const Ref<AiController>& ai) { return ai.Get() != nullptr; });
   const float dt = world().deltaTime();
   int32_t first = -1;
   for (Watched& w : cells_) {

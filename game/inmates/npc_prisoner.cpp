@@ -29,6 +29,10 @@ void NpcPrisoner::Start() {
   navAgent = GetComponent<NavAgent>();
   if (!navAgent)
     Logf("{}: a yard inmate without a NavAgent stays where it is", gameObject().path());
+  // Room in the fighting list for every yard inmate that has started, so that a fight never
+  // allocates, however many fight at once.
+  if (NpcManager* npcs = NpcManager::instance)
+    npcs->fightingPrisoners.reserve(npcs->fightingPrisoners.capacity() + 1);
   // This order keeps the start fight-free: CheckTimer's first pass sees the timer unarmed.
   StartRoutine(*this, CheckTimer());
   GoToDestination();

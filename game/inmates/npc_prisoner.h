@@ -27,9 +27,10 @@
 // The fight clip's events call PunchFunc, which shows both punchParticles (and plays again a
 // ParticleSystem on one already shown); GoToDestination hides them, so a fight's effects end
 // with it.
-// Per frame: the two clock routines poll and allocate nothing. Needs NpcManager; the HUD is used
-// when present. A hidden inmate's clocks end with its routines and do not come back when it is
-// shown again.
+// Per frame: the two clock routines poll and allocate nothing; each inmate's start makes room for
+// one more in NpcManager's fightingPrisoners, so a fight allocates nothing either. Needs
+// NpcManager; the HUD is used when present. A hidden inmate's clocks end with its routines and do
+// not come back when it is shown again.
 #pragma once
 
 #include <array>

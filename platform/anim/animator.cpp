@@ -150,6 +150,10 @@ bool Animator::FireBetween(size_t index, float from, float to) {
 // --- registration ---
 
 void Animator::OnEnable() {
+  // The game makes a few parameters (triggers such as "Hit" and "Fall") only when it first sets
+  // them, maybe minutes in: room for them now keeps that first Set from allocating.
+  if (params_.capacity() < params_.size() + kSpareParameters)
+    params_.reserve(params_.size() + kSpareParameters);
   world().System<AnimationSystem>().Register(*this);
 }
 

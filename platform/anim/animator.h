@@ -11,10 +11,11 @@
 // Parameters. Three kinds, float, bool and trigger, made by their first Set; reading one never made
 // gives 0 / false. Setting a parameter as another kind than it was made with retypes it and says
 // so in the log (a timeline can do it; it is not worth stopping the game for). Looking one up by
-// name does not allocate. Triggers stay set until ConsumeTrigger or ResetTrigger, or until the
-// animation phase of the frame after the one in which they were set, whichever comes first: the
-// rest of that frame, the window drawing after it, and the next frame up to its animation phase all
-// see them.
+// name does not allocate; nor does making one of the first kSpareParameters made after the
+// animator was enabled (with a name of up to 15 characters). Triggers stay set until ConsumeTrigger
+// or ResetTrigger, or until the animation phase of the frame after the one in which they were set,
+// whichever comes first: the rest of that frame, the window drawing after it, and the next frame up
+// to its animation phase all see them.
 //
 // Clips. Each is tied to a bool parameter. When the animation phase finds the bool set and the clip
 // not playing, the clip starts at time 0; while the bool stays set its time advances and loops at
@@ -64,6 +65,7 @@ class Animator final : public ComponentT<Animator> {
  public:
   static constexpr std::string_view kTypeName = "Animator";
   static constexpr int kMaxLoopsPerFrame = 64;
+  static constexpr size_t kSpareParameters = 4;  // room kept for parameters made later
 
   std::vector<AnimationClip> clips;
 

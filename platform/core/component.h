@@ -56,8 +56,8 @@ class Component {
   virtual ~Component() = default;
 
   GameObject& gameObject() const { return *owner_; }
-  Transform& transform() const;
-  World& world() const;
+  inline Transform& transform() const;  // object.h
+  inline World& world() const;
 
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
@@ -141,3 +141,7 @@ class ComponentT : public Base {
 };
 
 }  // namespace cb
+
+// transform(), world() and isActiveAndEnabled() are inline, for the frame loop's sake, and need
+// the whole GameObject: wherever a component is, so is its object.
+#include "platform/core/object.h"  // IWYU pragma: export

@@ -72,13 +72,6 @@ GameObject::~GameObject() {
   detail::ObjectSlots::Release(slot_);
 }
 
-Transform& Component::transform() const {
-  return owner_->transform();
-}
-World& Component::world() const {
-  return owner_->world();
-}
-
 namespace {
 std::map<std::string, RefRemapFn, std::less<>>& RefRemaps() {
   static std::map<std::string, RefRemapFn, std::less<>> table;

@@ -144,6 +144,14 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_->activeInHierarchy();
 }
 
+inline Transform& Component::transform() const {
+  return owner_->transform();
+}
+
+inline World& Component::world() const {
+  return owner_->world();
+}
+
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();

@@ -98,11 +98,10 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& p) {
   if (const Transform* par = parent()) {
-    localPosition_ = par->InverseTransformPoint(p);
+    Assign(localPosition_, par->InverseTransformPoint(p));
   } else {
-    localPosition_ = p;
+    Assign(localPosition_, p);
   }
-  Changed();
 }
 
 glm::quat Transform::rotation() const {
@@ -118,11 +117,10 @@ glm::quat Transform::rotation() const {
 
 void Transform::SetRotation(const glm::quat& q) {
   if (const Transform* p = parent()) {
-    localRotation_ = glm::normalize(glm::inverse(p->rotation()) * q);
+    Assign(localRotation_, glm::normalize(glm::inverse(p->rotation()) * q));
   } else {
-    localRotation_ = glm::normalize(q);
+    Assign(localRotation_, glm::normalize(q));
   }
-  Changed();
 }
 
 glm::vec3 Transform::lossyScale() const {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -36,25 +37,13 @@ class Transform {
 
   // Local values (relative to the parent).
   const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) {
-    localPosition_ = p;
-    Changed();
-  }
+  void SetLocalPosition(const glm::vec3& p) { Assign(localPosition_, p); }
   const glm::quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const glm::quat& q) {
-    localRotation_ = glm::normalize(q);
-    Changed();
-  }
+  void SetLocalRotation(const glm::quat& q) { Assign(localRotation_, glm::normalize(q)); }
   glm::vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
-  void SetLocalEulerAngles(const glm::vec3& deg) {
-    localRotation_ = QuatFromEuler(deg);
-    Changed();
-  }
+  void SetLocalEulerAngles(const glm::vec3& deg) { Assign(localRotation_, QuatFromEuler(deg)); }
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) {
-    localScale_ = s;
-    Changed();
-  }
+  void SetLocalScale(const glm::vec3& s) { Assign(localScale_, s); }
 
   // World values.
   glm::vec3 position() const;
@@ -83,6 +72,15 @@ class Transform {
   void ParentChanged();
 
  private:
+  // Sets a local value. Writing the value it already holds, bit for bit, changes nothing and
+  // leaves every kept world value (and version()) as it is: a label turned to the view every frame
+  // does not make its placement stale while the view stands still.
+  template <class V>
+  void Assign(V& field, const V& value) {
+    if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+    field = value;
+    Changed();
+  }
   // A local value changed: this object's world placement is stale, and so are its children's
   // unless they already are (a stale object's children are always stale).
   void Changed() {

@@ -46,6 +46,7 @@ World::~World() {
   systemsByType_.clear();
   systemsOwned_.clear();
   components_.clear();
+  typeLists_.clear();
   fixedUpdaters_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
@@ -187,6 +188,7 @@ void World::OnAttached(Component& c) {
   GameObject& o = c.gameObject();
   if (o.isTemplate_) return;  // templates never run; their copies do
   components_.push_back(&c);
+  ++componentsVersion_;
   if (c.hooks_ & kHookFixedUpdate) fixedUpdaters_.push_back(&c);
   if (c.hooks_ & kHookUpdate) updaters_.push_back(&c);
   if (c.hooks_ & kHookLateUpdate) lateUpdaters_.push_back(&c);
@@ -369,6 +371,7 @@ void World::RemoveDestroyed() {
     }
     const auto removing = [](Component* c) { return c->gameObject().removing_; };
     std::erase_if(components_, removing);
+    ++componentsVersion_;
     std::erase_if(fixedUpdaters_, removing);
     std::erase_if(updaters_, removing);
     std::erase_if(lateUpdaters_, removing);

@@ -131,6 +131,22 @@ class World {
 
   // Every component, in creation order (dead entries are dropped at the end of each frame).
   const std::vector<Component*>& components() const { return components_; }
+  // Those of components() whose type is T (by its registered name), in the same order. The list
+  // is kept until a component is added or removed, so asking every frame walks nothing.
+  template <class T>
+  const std::vector<T*>& ComponentsOfType() const {
+    const uint32_t i = detail::TypeIndex<T>();
+    if (i >= typeLists_.size()) typeLists_.resize(i + 1);
+    if (typeLists_[i] == nullptr) typeLists_[i] = std::make_unique<TypeList<T>>();
+    auto& entry = static_cast<TypeList<T>&>(*typeLists_[i]);
+    if (entry.version != componentsVersion_) {
+      entry.list.clear();
+      for (Component* c : components_)
+        if (c->TypeName() == T::kTypeName) entry.list.push_back(static_cast<T*>(c));
+      entry.version = componentsVersion_;
+    }
+    return entry.list;
+  }
 
  private:
   friend class GameObject;
@@ -172,6 +188,17 @@ class World {
   std::vector<GameObject*> removeScratch_;
   std::vector<PendingDestroy> timedDestroys_;
   std::vector<Component*> wakeScratch_;
+  // ComponentsOfType's lists by type index, each with the componentsVersion_ it was made at.
+  struct TypeListBase {
+    virtual ~TypeListBase() = default;
+    uint64_t version = 0;
+  };
+  template <class T>
+  struct TypeList final : TypeListBase {
+    std::vector<T*> list;
+  };
+  mutable std::vector<std::unique_ptr<TypeListBase>> typeLists_;
+  uint64_t componentsVersion_ = 1;  // moves whenever components_ gains or loses an entry
   bool componentsDirty_ = false;
   int batchDepth_ = 0;
   bool inFixedStep_ = false;

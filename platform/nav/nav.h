@@ -10,8 +10,8 @@
 // What it does implicitly: the components join the world's NavSystem while active and enabled; the
 // system builds the mesh on demand and moves the agents in the agents phase of every frame (after
 // tweens, before animation). A NavBody works in the physics step.
-// Limits: those of nav::NavWorld (256 agents, radius up to 2 m, paths of up to 256 polygons) and of
-// nav::BuildNavMesh (boxes only, about 800 m square).
+// Limits: those of nav::NavWorld (a crowd growing up to 4,096 agents, radius up to 2 m, paths of up
+// to 256 polygons) and of nav::BuildNavMesh (boxes only, about 800 m square).
 #pragma once
 
 #include "platform/nav/nav_agent.h"

@@ -16,7 +16,8 @@
 // surfaces that wake after them (it is then built again).
 // Off the mesh. An agent whose object stands farther from the mesh than the search box (5 m
 // across, 3 m up and down) waits there, tried again every frame, and says so once in the log.
-// Limits: see nav::NavWorld (256 agents, radius up to 2 m, arrival judged horizontally).
+// Limits: see nav::NavWorld (a crowd that grows up to 4,096 agents, radius up to 2 m, arrival
+// judged horizontally) and NavSystem.
 #pragma once
 
 #include <string_view>

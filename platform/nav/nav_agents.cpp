@@ -73,7 +73,7 @@ dtCrowdAgentParams CrowdParams(const AgentParams& p, bool stopped, bool avoiding
 
 int NavWorld::SlotOf(AgentId id) const {
   const int slot = id.slot1 - 1;
-  if (slot < 0 || slot >= kMaxAgents) return -1;
+  if (slot < 0 || slot >= capacity_) return -1;
   const Agent& agent = agents_[slot];
   return agent.live && agent.generation == id.generation ? slot : -1;
 }
@@ -95,8 +95,12 @@ AgentId NavWorld::AddAgent(glm::vec3 position, const AgentParams& params, glm::q
   const AgentParams sane = Sanitised(params);
   // Standing, it has nothing to avoid with: avoidance is switched on when it is sent off.
   const dtCrowdAgentParams crowdParams = CrowdParams(sane, false, false);
+  if (agentCount_ >= capacity_ &&
+      (capacity_ >= kMaxAgents || !GrowCrowd(std::min(capacity_ * 2, kMaxAgents)))) {
+    return {};
+  }
   const int slot = crowd_->addAgent(glm::value_ptr(at->position), &crowdParams);
-  if (slot < 0 || slot >= kMaxAgents) return {};
+  if (slot < 0 || slot >= capacity_) return {};
   Agent& agent = agents_[slot];
   const uint16_t generation = agent.generation;
   agent = Agent{};

@@ -19,6 +19,7 @@
 
 #include "platform/core/component.h"
 #include "platform/nav/nav_box.h"
+#include "platform/nav/nav_world.h"
 #include "platform/nav/navmesh_build.h"
 
 namespace cb {
@@ -48,8 +49,9 @@ class NavGeometry : public Component {
   Handle handle_;
 };
 
-// How the walkable mesh is cut: the agents' clearance, headroom and step, and the voxel size.
-// Read when the mesh is built (see nav::BuildSettings for the limits).
+// How the walkable mesh is cut: the agents' clearance, headroom and step, and the voxel size; and
+// how many agents the crowd has room for from the start. Read when the mesh is built (see
+// nav::BuildSettings for the limits).
 class NavSettings final : public ComponentT<NavSettings, NavGeometry> {
  public:
   static constexpr std::string_view kTypeName = "NavSettings";
@@ -60,6 +62,9 @@ class NavSettings final : public ComponentT<NavSettings, NavGeometry> {
   float agentHeight = 2.0f;  // headroom needed under overhangs [Units: m] [Limit: > 0]
   float maxClimb = 0.4f;     // highest step walked up [Units: m] [Limit: >= 0]
   float cellSize = 0.2f;     // voxel width; finer is slower to build [Units: m] [Limit: > 0]
+  // Room in the crowd at the build, or the agents the scene has then if more; it grows (doubling)
+  // as more join, up to nav::NavWorld::kMaxAgents. [Limit: 1..kMaxAgents; others are clamped]
+  int32_t agentCapacity = nav::NavWorld::kDefaultAgentCapacity;
 };
 
 // With a box Collider on the same object: the box's top face is floor.

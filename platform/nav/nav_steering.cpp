@@ -13,7 +13,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // A destination that moved less than this is the same destination.
 constexpr float kSameDestination = 0.01f;  // [Units: m]
-// Agents sent to points closer together than this are one group: see JoinsArrivedGroup.
+// Agents sent to points closer together than this are one group: see NearerInGroup.
 constexpr float kSameGroup = 0.25f;  // [Units: m]
 // Agents whose bodies are closer than this touch.
 constexpr float kTouching = 0.1f;  // [Units: m]
@@ -130,31 +130,35 @@ void NavWorld::UpdateAvoidance(int slot) {
 }
 
 // Many agents sent to one point cannot all get within their stopping distance of it; those that
-// could not would push against the others for ever. An agent touching one that has arrived at the
-// same point, and stands nearer to it, has arrived too: the group settles around the point.
-bool NavWorld::JoinsArrivedGroup(int slot) const {
+// could not would push against the others for ever. Whether one of the agent's neighbours (those
+// within its collision range, which separation keeps it off at) has settled with `goal` at the
+// same point, stands nearer to it and is no more than `gap` away from the agent's body.
+bool NavWorld::NearerInGroup(int slot, Goal goal, float gap) const {
   const dtCrowdAgent& self = *crowd_->getAgent(slot);
   const Agent& agent = agents_[slot];
   const float ownDistance = Distance2D(ToVec(self.npos), agent.destination);
   for (int i = 0; i < self.nneis; ++i) {
     const int other = self.neis[i].idx;
     const Agent& them = agents_[other];
-    if (!them.live || them.goal != Goal::Arrived) continue;
+    if (!them.live || them.goal != goal) continue;
     if (Distance2D(them.destination, agent.destination) > kSameGroup) continue;
     const glm::vec3 at = ToVec(crowd_->getAgent(other)->npos);
-    const float gap = Distance2D(ToVec(self.npos), at) - agent.params.radius - them.params.radius;
-    if (gap <= kTouching && Distance2D(at, agent.destination) < ownDistance) return true;
+    if (Distance2D(at, agent.destination) >= ownDistance) continue;
+    if (Distance2D(ToVec(self.npos), at) - agent.params.radius - them.params.radius <= gap) {
+      return true;
+    }
   }
   return false;
 }
 
-// Two agents sent to points closer together than their bodies would push at each other for
-// ever, and so would one whose destination another agent stands on: an agent on its final
-// stretch that has come no nearer for a while has come as near as it can.
+// Whether the agent has come no nearer to its destination for kStallSeconds: it is pressing
+// against something it cannot get past (agents standing on or around its destination, or another
+// agent sent to a point closer than their bodies). Progress is the distance left along the path;
+// while that is not known yet (infinity) the agent counts as getting on.
 bool NavWorld::Stalled(int slot, float remaining, float dt) {
   Agent& agent = agents_[slot];
   const AgentParams& params = agent.params;
-  if (agent.stopped || params.speed <= 0.0f || !OnFinalStretch(remaining, params) ||
+  if (agent.stopped || params.speed <= 0.0f || !std::isfinite(remaining) ||
       remaining < agent.nearest - kProgress) {
     agent.nearest = remaining;
     agent.stalledSeconds = 0.0f;
@@ -164,6 +168,12 @@ bool NavWorld::Stalled(int slot, float remaining, float dt) {
   return agent.stalledSeconds >= kStallSeconds;
 }
 
+// An agent arrives within its stopping distance of its destination; failing that, as near as it
+// can get: once it has stalled on its final stretch (someone stands on the point), or once it has
+// stalled beside an agent of its group that arrived nearer to the point. Reaching the group alone
+// is not enough: there may be room nearer, round the others, and the agent steers for it first.
+// Only against those that gathered so (the rings of a crowd too big for the room at the point) does
+// touching them count at once: there is no room nearer, or they would have taken it.
 void NavWorld::CheckArrival(int slot, float dt) {
   const dtCrowdAgent& crowdAgent = *crowd_->getAgent(slot);
   if (crowdAgent.targetState == DT_CROWDAGENT_TARGET_FAILED) {
@@ -172,9 +182,14 @@ void NavWorld::CheckArrival(int slot, float dt) {
   }
   const float remaining =
       crowdAgent.targetState == DT_CROWDAGENT_TARGET_VALID ? DistanceLeft(crowdAgent) : INFINITY;
-  if (remaining <= ArrivalDistance(agents_[slot].params) || JoinsArrivedGroup(slot) ||
-      Stalled(slot, remaining, dt)) {
+  const AgentParams& params = agents_[slot].params;
+  const bool stalled = Stalled(slot, remaining, dt);
+  if (remaining <= ArrivalDistance(params) || (stalled && OnFinalStretch(remaining, params))) {
     Settle(slot, Goal::Arrived);
+  } else if (NearerInGroup(slot, Goal::Gathered, kTouching) ||
+             (stalled && (NearerInGroup(slot, Goal::Arrived, INFINITY) ||
+                          NearerInGroup(slot, Goal::Gathered, INFINITY)))) {
+    Settle(slot, Goal::Gathered);
   }
 }
 
@@ -190,12 +205,12 @@ void NavWorld::Turn(int slot, float dt) {
 
 void NavWorld::Update(float dt) {
   if (!crowd_ || !(dt > 0.0f)) return;
-  for (int slot = 0; slot < kMaxAgents; ++slot) {
+  for (int slot = 0; slot < capacity_; ++slot) {
     if (agents_[slot].live && agents_[slot].goal == Goal::Walking) UpdateAvoidance(slot);
   }
   crowd_->update(dt, nullptr);
   // Arrivals are judged in slot order, so an agent may join a group that formed this frame.
-  for (int slot = 0; slot < kMaxAgents; ++slot) {
+  for (int slot = 0; slot < capacity_; ++slot) {
     if (!agents_[slot].live) continue;
     if (agents_[slot].goal == Goal::Walking) CheckArrival(slot, dt);
     Turn(slot, dt);

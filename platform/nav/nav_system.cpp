@@ -53,16 +53,22 @@ nav::NavWorld& NavSystem::navWorld() {
   return nav_;
 }
 
-nav::BuildSettings NavSystem::GatherGeometry() {
+nav::BuildSettings NavSystem::GatherGeometry(int& agentCapacity) {
   walkable_.clear();
   obstacles_.clear();
   const NavSettings* chosen = nullptr;
   nav::BuildSettings settings;
+  agentCapacity = nav::NavWorld::kDefaultAgentCapacity;
   for (const NavGeometry* g : geometry_) {
     if (const auto* s = dynamic_cast<const NavSettings*>(g)) {
       if (chosen == nullptr) {
         chosen = s;
         settings = s->BuildSettings();
+        agentCapacity = std::clamp(s->agentCapacity, 1, nav::NavWorld::kMaxAgents);
+        if (agentCapacity != s->agentCapacity) {
+          Logf("Navigation: {}: agentCapacity {} is not in 1..{}; {} is used",
+               s->gameObject().path(), s->agentCapacity, nav::NavWorld::kMaxAgents, agentCapacity);
+        }
       } else {
         Logf("Navigation: {}: a second NavSettings is ignored; the one on {} is used",
              s->gameObject().path(), chosen->gameObject().path());
@@ -87,7 +93,10 @@ void NavSystem::Rebuild() {
   const bool anySurface = std::any_of(geometry_.begin(), geometry_.end(), [](NavGeometry* g) {
     return g->TypeName() == NavSurface::kTypeName;
   });
-  const nav::BuildSettings settings = GatherGeometry();
+  int agentCapacity = 0;
+  const nav::BuildSettings settings = GatherGeometry(agentCapacity);
+  nav_.SetAgentCapacity(std::max(agentCapacity, static_cast<int>(agents_.size())));
+  fullLogged_ = false;
   report_ = nav_.Build({walkable_, obstacles_, settings});
   ++builds_;
   if (report_) {

@@ -7,6 +7,10 @@
 // is shown). Each build logs "Navigation mesh built in X ms (N tiles, M polygons)" or why it was
 // not built; a scene without any NavSurface has no mesh and says nothing. A build takes every
 // agent out of the crowd and puts it back where its object stands, walking on to its destination.
+// The crowd. It starts with room for NavSettings::agentCapacity agents, or for the agents taking
+// part at the build if more, and grows as more join. Past NavWorld::kMaxAgents an agent waits where
+// it stands, and the first one that does says "Navigation: the crowd is full (N agents, the most
+// it holds); <object> and any more wait where they stand" (once a build).
 // Each frame (agents phase): agents that moved by other hands are warped to where they stand, the
 // agents' fields are pushed into the crowd, the crowd steps, and moved agents are written back.
 // Allocates nothing in a frame once the agents have joined; a build allocates.
@@ -55,7 +59,7 @@ class NavSystem final : public WorldSystem {
   void ResetPath(NavAgent& a);
 
   void Rebuild();
-  nav::BuildSettings GatherGeometry();
+  nav::BuildSettings GatherGeometry(int& agentCapacity);
   bool PutOnMesh(NavAgent& a);
   void TakeOffMesh(NavAgent& a);
   void SyncIn(NavAgent& a);
@@ -66,7 +70,8 @@ class NavSystem final : public WorldSystem {
   std::vector<NavAgent*> agents_;       // NavAgent::Handle::slot indexes it
   std::vector<nav::Box> walkable_;      // scratch of the build
   std::vector<nav::Box> obstacles_;
-  bool dirty_ = false;  // geometry joined or left since the last build
+  bool dirty_ = false;       // geometry joined or left since the last build
+  bool fullLogged_ = false;  // the crowd's limit was logged since the last build
   nav::BuildReport report_;
   int builds_ = 0;
 };

@@ -54,11 +54,18 @@ bool NavSystem::PutOnMesh(NavAgent& a) {
   const glm::quat rotation = t.rotation();
   h.id = nav_.AddAgent(at, a.Params(), rotation);
   if (h.id.IsNull()) {
-    if (nav_.HasMesh() && !h.offMeshLogged) {
-      const bool full = nav_.AgentCount() >= nav::NavWorld::kMaxAgents;
-      Logf("NavAgent {}: {}; it waits where it stands", a.gameObject().path(),
-           full ? "the crowd is full"
-                : fmt::format("no walkable point near ({:.2f}, {:.2f}, {:.2f})", at.x, at.y, at.z));
+    if (!nav_.HasMesh()) return false;
+    if (nav_.AgentCount() >= nav_.AgentCapacity()) {
+      if (!fullLogged_) {
+        Logf(
+            "Navigation: the crowd is full ({} agents, the most it holds); {} and any more wait "
+            "where they stand",
+            nav_.AgentCount(), a.gameObject().path());
+      }
+      fullLogged_ = true;
+    } else if (!h.offMeshLogged) {
+      Logf("NavAgent {}: no walkable point near ({:.2f}, {:.2f}, {:.2f}); it waits where it stands",
+           a.gameObject().path(), at.x, at.y, at.z);
       h.offMeshLogged = true;
     }
     return false;

@@ -1,5 +1,10 @@
 // NavWorld, first half: owning the mesh, its query object and crowd, and the queries. The agents
 // are in nav_agents.cpp.
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <type_traits>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/nav/nav_world_internal.h"
@@ -29,6 +34,52 @@ void TuneAvoidance(dtCrowd& crowd) {
   crowd.setObstacleAvoidanceParams(0, &params);
 }
 
+// The crowd's settings beyond its size: the same for every crowd a world makes.
+void SetUpCrowd(dtCrowd& crowd) {
+  TuneAvoidance(crowd);
+  crowd.getEditableFilter(0)->setIncludeFlags(kWalkablePolygonFlag);
+}
+
+// Makes `to`, freshly added to a bigger crowd, what `from` is in the old one. The local boundary
+// (the walls near the agent, kept between frames) is copied byte for byte: Detour forbids copying
+// it only to stop accidents, and it holds nothing but numbers. A path still being planned is asked
+// for again: the old crowd's planner goes with it.
+void CarryOver(const dtCrowdAgent& from, dtCrowdAgent& to) {
+  to.state = from.state;
+  to.partial = from.partial;
+  if (from.corridor.getPathCount() > 0) {
+    to.corridor.reset(from.corridor.getFirstPoly(), from.corridor.getPos());
+    to.corridor.setCorridor(from.corridor.getTarget(), from.corridor.getPath(),
+                            from.corridor.getPathCount());
+  }
+  static_assert(std::is_standard_layout_v<dtLocalBoundary>);
+  std::memcpy(static_cast<void*>(&to.boundary), &from.boundary, sizeof(dtLocalBoundary));
+  to.topologyOptTime = from.topologyOptTime;
+  std::copy_n(from.neis, DT_CROWDAGENT_MAX_NEIGHBOURS, to.neis);
+  to.nneis = from.nneis;
+  to.desiredSpeed = from.desiredSpeed;
+  std::copy_n(from.npos, 3, to.npos);
+  std::copy_n(from.disp, 3, to.disp);
+  std::copy_n(from.dvel, 3, to.dvel);
+  std::copy_n(from.nvel, 3, to.nvel);
+  std::copy_n(from.vel, 3, to.vel);
+  to.params = from.params;
+  std::copy_n(from.cornerVerts, DT_CROWDAGENT_MAX_CORNERS * 3, to.cornerVerts);
+  std::copy_n(from.cornerFlags, DT_CROWDAGENT_MAX_CORNERS, to.cornerFlags);
+  std::copy_n(from.cornerPolys, DT_CROWDAGENT_MAX_CORNERS, to.cornerPolys);
+  to.ncorners = from.ncorners;
+  to.targetState = from.targetState;
+  to.targetRef = from.targetRef;
+  std::copy_n(from.targetPos, 3, to.targetPos);
+  to.targetPathqRef = from.targetPathqRef;
+  to.targetReplan = from.targetReplan;
+  to.targetReplanTime = from.targetReplanTime;
+  if (to.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) {
+    to.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+    to.targetPathqRef = DT_PATHQ_INVALID;
+  }
+}
+
 }  // namespace
 
 void NavWorld::QueryDeleter::operator()(dtNavMeshQuery* q) const {
@@ -41,15 +92,14 @@ void NavWorld::CrowdDeleter::operator()(dtCrowd* c) const {
 NavWorld::NavWorld()
     : filter_(std::make_unique<dtQueryFilter>()),
       scratch_(std::make_unique<Scratch>()),
-      agents_(std::make_unique<Agent[]>(kMaxAgents)) {
+      agents_(static_cast<size_t>(kDefaultAgentCapacity)) {
   filter_->setIncludeFlags(kWalkablePolygonFlag);
 }
 
 NavWorld::~NavWorld() = default;
 
 void NavWorld::Clear() {
-  for (int slot = 0; slot < kMaxAgents; ++slot) {
-    Agent& agent = agents_[slot];
+  for (Agent& agent : agents_) {
     if (agent.live) ++agent.generation;
     agent.live = false;
   }
@@ -61,21 +111,55 @@ void NavWorld::Clear() {
 
 BuildReport NavWorld::Build(const BuildInput& input) {
   Clear();
+  capacity_ = buildCapacity_;
+  // Never shrunk: the slots past the capacity keep their generations, so that no stale handle
+  // names an agent of a later, bigger crowd.
+  if (agents_.size() < static_cast<size_t>(capacity_))
+    agents_.resize(static_cast<size_t>(capacity_));
   BuildReport report = BuildNavMesh(input, mesh_);
   if (!report) return report;
   query_.reset(dtAllocNavMeshQuery());
   crowd_.reset(dtAllocCrowd());
   const bool ready = query_ && crowd_ && dtStatusSucceed(query_->init(mesh_.get(), kQueryNodes)) &&
-                     crowd_->init(kMaxAgents, kCrowdGridRadius, mesh_.get());
+                     crowd_->init(capacity_, kCrowdGridRadius, mesh_.get());
   if (!ready) {
     Clear();
     report.ok = false;
     report.message = "out of memory for the navigation queries and crowd";
     return report;
   }
-  TuneAvoidance(*crowd_);
-  crowd_->getEditableFilter(0)->setIncludeFlags(kWalkablePolygonFlag);
+  SetUpCrowd(*crowd_);
   return report;
+}
+
+void NavWorld::SetAgentCapacity(int count) {
+  buildCapacity_ = std::clamp(count, 1, kMaxAgents);
+}
+
+// Every slot up to the last live one is taken again in order, so that each agent keeps its index
+// (and its handle), and the free ones among them are let go again.
+bool NavWorld::GrowCrowd(int capacity) {
+  std::unique_ptr<dtCrowd, CrowdDeleter> grown(dtAllocCrowd());
+  if (!grown || !grown->init(capacity, kCrowdGridRadius, mesh_.get())) return false;
+  SetUpCrowd(*grown);
+  int last = -1;
+  for (int slot = 0; slot < capacity_; ++slot) {
+    if (agents_[slot].live) last = slot;
+  }
+  for (int slot = 0; slot <= last; ++slot) {
+    const dtCrowdAgent& from = *crowd_->getAgent(slot);
+    const int index = grown->addAgent(from.npos, &from.params);
+    assert(index == slot && "a fresh crowd hands out its slots in order");
+    if (index != slot) return false;
+    if (agents_[slot].live) CarryOver(from, *grown->getEditableAgent(slot));
+  }
+  for (int slot = 0; slot <= last; ++slot) {
+    if (!agents_[slot].live) grown->removeAgent(slot);
+  }
+  crowd_ = std::move(grown);
+  capacity_ = capacity;
+  if (agents_.size() < static_cast<size_t>(capacity)) agents_.resize(static_cast<size_t>(capacity));
+  return true;
 }
 
 std::optional<SurfacePoint> NavWorld::FindNearest(glm::vec3 point) const {

@@ -8,21 +8,31 @@
 // Implicitly:
 // - destinations and positions snap to the nearest walkable point within SearchHalfExtents;
 // - an agent within its stopping distance of its destination (along the path) stops dead and has
-//   no path any more; so does one that touches an agent already arrived at the same point and
-//   standing nearer to it, so that many agents sent to one point settle around it, and so does
-//   one that has come no nearer for a second on its final stretch (another agent stands on its
-//   destination);
+//   no path any more. Failing that, it arrives once it has come no nearer for a second either on
+//   its final stretch (within its stopping distance plus its radius: another agent stands on its
+//   destination) or with a neighbour within its collision range (three radii, at least 0.5 m)
+//   that stopped at the same point and stands nearer to it. So an agent sent to an occupied point
+//   steers round (or nudges) those there until it gets within its stopping distance too. Only a
+//   crowd too big for the room near the point settles around it, ring by ring: the first ring
+//   after that second, and an agent that touches one of a ring (stopped short itself, so there is
+//   no room nearer) at once;
 // - setting the destination an agent is walking to, or has arrived at, again does nothing;
 // - only walking agents sample velocities to avoid the others (the crowd's costliest part); a
 //   standing one is still pushed out of the way by those that walk into it;
 // - Update turns each agent's facing towards its motion at its angular speed (Detour has no
-//   facing; the motion does not wait for the turn).
+//   facing; the motion does not wait for the turn);
+// - the crowd has room for AgentCapacity() agents (at first what SetAgentCapacity said before the
+//   Build, kDefaultAgentCapacity unless it was called); AddAgent on a full crowd re-creates it
+//   twice as big, every agent carried over as it was (its place, motion, path, destination,
+//   parameters and handle), so a crowd that grows walks on as one that had the room from the start.
+//   Only a path still being planned at that moment is planned again. Growing allocates; a full
+//   crowd at kMaxAgents refuses more agents.
 // Limits: kMaxAgents agents of radius up to kMaxAgentRadius; paths of up to 256 polygons, beyond
 // which the agent walks towards the nearest point it can reach. Arrival distances are horizontal.
 // Heights on the mesh are exact for floors a whole number of cell heights above or below the
 // first walkable box's top, else up to one cell height (cellSize / 2) above the surface.
-// Allocates nothing in Update, the agent calls or the queries (once `corners` has grown); Build
-// and the constructor allocate.
+// Allocates nothing in Update, the agent calls or the queries (once `corners` has grown); Build,
+// the constructor and an AddAgent that grows the crowd allocate.
 //
 // Sections: types; NavWorld (mesh, queries, agents, stepping).
 #pragma once
@@ -87,8 +97,9 @@ enum class Goal : uint8_t;  // an agent's progress towards its destination; inte
 
 class NavWorld {
  public:
-  static constexpr int kMaxAgents = 256;
-  static constexpr float kMaxAgentRadius = 2.0f;  // [Units: m]
+  static constexpr int kMaxAgents = 4096;           // the most the crowd ever holds
+  static constexpr int kDefaultAgentCapacity = 64;  // the room it starts with
+  static constexpr float kMaxAgentRadius = 2.0f;    // [Units: m]
 
   NavWorld();
   ~NavWorld();
@@ -118,13 +129,19 @@ class NavWorld {
 
   // -- Agents. Handles that are stale or null are a programmer's mistake (asserted); in release
   // builds such calls do nothing and getters return zeros.
-  // Adds an agent at the walkable point nearest to `position`, facing `facing`. Returns the null
-  // handle when no walkable point is near, the crowd is full, or there is no mesh.
+  // Adds an agent at the walkable point nearest to `position`, facing `facing`, growing the crowd
+  // when it is full. Returns the null handle when no walkable point is near, the crowd holds
+  // kMaxAgents already (or could not grow), or there is no mesh.
   AgentId AddAgent(glm::vec3 position, const AgentParams& params,
                    glm::quat facing = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   void RemoveAgent(AgentId id);
   bool IsValid(AgentId id) const;
   int AgentCount() const { return agentCount_; }
+  // The room the crowd of the next Build starts with, clamped into 1..kMaxAgents (by default
+  // kDefaultAgentCapacity); the crowd there is now keeps its own.
+  void SetAgentCapacity(int count);
+  // Of the crowd there is now, or of the next one.
+  int AgentCapacity() const { return crowd_ ? capacity_ : buildCapacity_; }
 
   void SetParams(AgentId id, const AgentParams& params);
   AgentParams Params(AgentId id) const;
@@ -163,13 +180,14 @@ class NavWorld {
   int SlotOf(AgentId id) const;  // -1 when null or stale
   int Expect(AgentId id) const;  // SlotOf, asserting a live handle
   void Clear();
+  bool GrowCrowd(int capacity);  // re-creates the crowd with room for `capacity`; false: no room
   void ApplyParams(int slot);
   void Settle(int slot, Goal goal);  // stops dead, with no path
   void Pursue(int slot);             // walks to the agent's destination, or arrives if near
   bool ReachableWithin(int slot, glm::vec3 point, float distance);
   void SetAvoiding(int slot, bool avoiding);
   void UpdateAvoidance(int slot);
-  bool JoinsArrivedGroup(int slot) const;
+  bool NearerInGroup(int slot, Goal goal, float gap) const;
   bool Stalled(int slot, float remaining, float dt);
   void CheckArrival(int slot, float dt);
   void Turn(int slot, float dt);
@@ -185,8 +203,10 @@ class NavWorld {
   std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
   std::unique_ptr<dtQueryFilter> filter_;
   std::unique_ptr<Scratch> scratch_;
-  std::unique_ptr<Agent[]> agents_;  // kMaxAgents slots, indexed like the crowd's agents
+  std::vector<Agent> agents_;  // at least capacity_ slots, indexed like the crowd's agents
   int agentCount_ = 0;
+  int capacity_ = kDefaultAgentCapacity;       // slots of agents_ and the crowd
+  int buildCapacity_ = kDefaultAgentCapacity;  // for the next Build
   glm::vec3 searchHalfExtents_{5.0f, 3.0f, 5.0f};
 };
 

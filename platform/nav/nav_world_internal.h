@@ -20,9 +20,10 @@ inline constexpr int kMaxCorners = 256;
 
 // Where an agent stands with its destination.
 enum class Goal : uint8_t {
-  None,     // no destination, or it was given up (ResetPath, a failed path)
-  Walking,  // on its way: HasPath
-  Arrived,  // stopped within its stopping distance, or as near as others let it
+  None,      // no destination, or it was given up (ResetPath, a failed path)
+  Walking,   // on its way: HasPath
+  Arrived,   // stopped within its stopping distance, or stalled near it (someone stands there)
+  Gathered,  // stopped short, as near as the others at the point let it (see CheckArrival)
 };
 
 struct NavWorld::Agent {

@@ -27,9 +27,6 @@ namespace {
 using detail::PreparedBox;
 using detail::PreparedGeometry;
 
-// Tiles are built side by side on at most this many threads.
-constexpr unsigned kBuildThreads = 8;
-
 // Detour packs salt, tile and polygon into a 32-bit reference and wants at least 10 salt bits.
 constexpr int kRefBits = 22;
 constexpr int kMaxTileBits = 12;
@@ -201,11 +198,18 @@ std::string InitMesh(const rcConfig& cfg, const TileGrid& grid, dtNavMesh& mesh)
   return {};
 }
 
-// Every tile built, on up to kBuildThreads threads (the calling one among them); tiles go to
-// whichever thread is free next, and each result lands in its own slot, so what the mesh is
-// given does not depend on the threads.
+// How many threads build the tiles: as asked, else one a core; never more than there are tiles.
+int BuildThreads(int asked, int tiles) {
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int wanted = asked > 0 ? asked : cores;
+  return std::clamp(std::min(wanted, kMaxBuildThreads), 1, std::max(tiles, 1));
+}
+
+// Every tile built, on `threads` threads (the calling one among them); tiles go to whichever
+// thread is free next, and each result lands in its own slot, so what the mesh is given does not
+// depend on the threads.
 std::vector<detail::TileResult> BuildTiles(const PreparedGeometry& g, const rcConfig& cfg,
-                                           const TileGrid& grid) {
+                                           const TileGrid& grid, int threadCount) {
   const int count = grid.columns * grid.rows;
   std::vector<detail::TileResult> tiles(static_cast<size_t>(count));
   std::atomic<int> next{0};
@@ -215,10 +219,9 @@ std::vector<detail::TileResult> BuildTiles(const PreparedGeometry& g, const rcCo
           detail::BuildTile(g, cfg, i % grid.columns, i / grid.columns, 1 << grid.polygonBits);
     }
   };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const int helpers = std::min(count, static_cast<int>(std::min(cores, kBuildThreads))) - 1;
+  const int helpers = BuildThreads(threadCount, count) - 1;
   std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(std::max(helpers, 0)));
+  threads.reserve(static_cast<size_t>(helpers));
   for (int t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
@@ -228,8 +231,8 @@ std::vector<detail::TileResult> BuildTiles(const PreparedGeometry& g, const rcCo
 // Adds the tiles in row order, as a build on one thread would; the first failure in that order
 // is the one reported.
 std::string AddTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileGrid& grid,
-                     dtNavMesh& mesh, BuildReport& report) {
-  std::vector<detail::TileResult> tiles = BuildTiles(g, cfg, grid);
+                     int threads, dtNavMesh& mesh, BuildReport& report) {
+  std::vector<detail::TileResult> tiles = BuildTiles(g, cfg, grid, threads);
   std::string failure;
   for (size_t i = 0; i < tiles.size(); ++i) {
     detail::TileResult& tile = tiles[i];
@@ -286,7 +289,8 @@ BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh) {
   if (!built) return Failure("out of memory for the navigation mesh");
   if (std::string why = InitMesh(cfg, grid, *built); !why.empty()) return Failure(std::move(why));
   BuildReport report;
-  if (std::string why = AddTiles(geometry, cfg, grid, *built, report); !why.empty()) {
+  if (std::string why = AddTiles(geometry, cfg, grid, input.threads, *built, report);
+      !why.empty()) {
     return Failure(std::move(why));
   }
   report.ok = true;

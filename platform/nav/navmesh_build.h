@@ -4,8 +4,9 @@
 // Not for: changing the mesh while agents walk (rebuild instead), meshes of arbitrary triangles,
 // off-mesh links, area costs.
 // Implicitly: the mesh is tiled (Detour limits a single tile's vertex count, which a 100 m level
-// at 0.2 m cells would exceed); tiles are built side by side on up to 8 threads (the calling one
-// among them) and added in row order, so the mesh is the same as one built on a single thread.
+// at 0.2 m cells would exceed); tiles are built side by side on up to kMaxBuildThreads threads
+// (the calling one among them, see BuildInput::threads), each tile on its own, and added in row
+// order, so the mesh is byte for byte the one a single thread builds.
 // Limits: at most kMaxNavTiles tiles (about 800 m square at the default cell and tile size), 800 m
 // of height between the lowest and highest box, and every box within kMaxNavCoordinate (10 km) of
 // the origin. Input past them is refused with a message, never built.
@@ -38,7 +39,12 @@ struct BuildInput {
   std::span<const Box> walkable;   // their top faces are the floor
   std::span<const Box> obstacles;  // carved out of the floor, whatever their height
   BuildSettings settings;
+  // Threads the tiles are built on, the calling one among them; 0: one a core, at most
+  // kMaxBuildThreads. Whatever the number, the mesh is the same.
+  int threads = 0;
 };
+
+inline constexpr int kMaxBuildThreads = 8;
 
 // What a build did. On failure `message` says what was wrong with the input, naming the box or
 // setting, and no mesh is produced.

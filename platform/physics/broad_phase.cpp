@@ -11,10 +11,6 @@ namespace {
 // Far enough for any world, small enough that cell counts never overflow.
 constexpr float kMaxCellIndex = 1 << 28;
 
-uint32_t HashCell(int32_t x, int32_t z) {
-  return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 83492791u);
-}
-
 bool Finite(const glm::vec3& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -33,6 +29,7 @@ void BroadPhase::Reserve(size_t boxes) {
   entries_.reserve(8 * boxes);
   sorted_.reserve(8 * boxes);
   bucketStart_.reserve(32 * boxes + 1);
+  standing_.reserve(boxes);
 }
 
 bool BroadPhase::ComputeRange(const Aabb& box, Range& range) const {
@@ -111,19 +108,12 @@ void BroadPhase::PairsWithTheGrid(const std::vector<Aabb>& boxes, std::vector<Pa
   for (uint32_t i = 0; i < boxes.size(); ++i) {
     const Range& r = ranges_[i];
     if (Anchored(i) || large_[i] != 0 || r.lo.x > r.hi.x) continue;
-    for (int32_t x = r.lo.x; x <= r.hi.x; ++x) {
-      for (int32_t z = r.lo.z; z <= r.hi.z; ++z) {
-        const uint32_t b = HashCell(x, z) & bucketMask_;
-        for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
-          const Entry& e = sorted_[k];
-          if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
-          // From the lowest shared cell only, as in the buckets.
-          if (std::max(r.lo.x, e.first.x) != x || std::max(r.lo.z, e.first.z) != z) continue;
-          if (!Wanted(i, e.box) || !boxes[i].Overlaps(boxes[e.box])) continue;
-          out.push_back({std::min(i, e.box), std::max(i, e.box)});
-        }
-      }
-    }
+    for (int32_t x = r.lo.x; x <= r.hi.x; ++x)
+      for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+        ForEachFirstInCell(x, z, r.lo, [&](uint32_t other) {
+          if (Wanted(i, other) && boxes[i].Overlaps(boxes[other]))
+            out.push_back({std::min(i, other), std::max(i, other)});
+        });
   }
 }
 
@@ -166,6 +156,14 @@ void BroadPhase::FindPairs(const std::vector<Aabb>& boxes, const std::vector<uin
   FindPairs(boxes, out);
   kinds_ = nullptr;
   anchor_ = 0;
+}
+
+void BroadPhase::Stand(const std::vector<Aabb>& boxes) {
+  standing_.assign(boxes.begin(), boxes.end());
+  kinds_ = nullptr;
+  anchor_ = 0;
+  FillEntries(standing_);
+  SortEntries();
 }
 
 }  // namespace cb

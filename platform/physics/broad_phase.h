@@ -9,6 +9,7 @@
 // size. Allocates only to grow its tables; in the steady state it allocates nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,14 @@ class BroadPhase {
   void FindPairs(const std::vector<Aabb>& boxes, const std::vector<uint8_t>& kinds, uint8_t needed,
                  std::vector<Pair>& out);
 
+  // Standing boxes: put into the grid once (a copy of them is kept) and then looked up by others,
+  // for boxes that stay where they are from step to step. Stand replaces the grid's contents (as
+  // FindPairs does too); ForEachStanding calls f(i) once for every standing box i that overlaps
+  // `box`, by the same rules as FindPairs (a box with a broken bound overlaps nothing).
+  void Stand(const std::vector<Aabb>& boxes);
+  template <class F>
+  void ForEachStanding(const Aabb& box, F&& f) const;
+
  private:
   struct Cell {
     int32_t x, z;
@@ -54,7 +63,22 @@ class BroadPhase {
     Cell lo, hi;
   };
 
+  static uint32_t HashCell(int32_t x, int32_t z) {
+    return (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 83492791u);
+  }
   bool ComputeRange(const Aabb& box, Range& range) const;
+  // Calls f(box) for every grid entry in cell (x, z) that a box whose lowest cell is `lo` shares
+  // no lower cell with: a pair sharing several cells is seen from the lowest only, so once.
+  template <class F>
+  void ForEachFirstInCell(int32_t x, int32_t z, Cell lo, F&& f) const {
+    const uint32_t b = HashCell(x, z) & bucketMask_;
+    for (uint32_t k = bucketStart_[b]; k < bucketStart_[b + 1]; ++k) {
+      const Entry& e = sorted_[k];
+      if (e.cell.x != x || e.cell.z != z) continue;  // a hash collision
+      if (std::max(lo.x, e.first.x) != x || std::max(lo.z, e.first.z) != z) continue;
+      f(e.box);
+    }
+  }
   void FillEntries(const std::vector<Aabb>& boxes);
   void SortEntries();
   void PairsInBuckets(const std::vector<Aabb>& boxes, std::vector<Pair>& out) const;
@@ -73,6 +97,7 @@ class BroadPhase {
   std::vector<Entry> sorted_;          // entries_ grouped by hash bucket
   std::vector<uint32_t> bucketStart_;  // bucket b holds sorted_[bucketStart_[b], [b + 1])
   uint32_t bucketMask_ = 0;
+  std::vector<Aabb> standing_;                   // Stand's boxes
   const std::vector<uint8_t>* kinds_ = nullptr;  // during FindPairs only
   uint8_t needed_ = 0;
   // With kinds: the needed bit fewest boxes have. One side of every wanted pair has it, so only
@@ -80,5 +105,26 @@ class BroadPhase {
   // (0: every box goes into the grid).
   uint8_t anchor_ = 0;
 };
+
+template <class F>
+void BroadPhase::ForEachStanding(const Aabb& box, F&& f) const {
+  Range r;
+  if (!ComputeRange(box, r)) return;
+  const int64_t cells = int64_t{r.hi.x - r.lo.x + 1} * (r.hi.z - r.lo.z + 1);
+  if (cells > kMaxCellsPerBox) {  // a floor-sized box: against every standing one
+    for (uint32_t i = 0; i < standing_.size(); ++i) {
+      const Range& s = ranges_[i];
+      if (s.lo.x <= s.hi.x && box.Overlaps(standing_[i])) f(i);
+    }
+    return;
+  }
+  for (int32_t x = r.lo.x; x <= r.hi.x; ++x)
+    for (int32_t z = r.lo.z; z <= r.hi.z; ++z)
+      ForEachFirstInCell(x, z, r.lo, [&](uint32_t other) {
+        if (box.Overlaps(standing_[other])) f(other);
+      });
+  for (const uint32_t big : largeBoxes_)
+    if (box.Overlaps(standing_[big])) f(big);
+}
 
 }  // namespace cb

@@ -38,6 +38,7 @@ const WorldShape& Collider::ComputeWorldShape() const {
   if (!CacheFits()) {
     cache_.world = Compute();
     cache_.bounds = cache_.world.Bounds();
+    ++cache_.made;
     cache_.version = transform().version();
     cache_.shape = shape;
     cache_.center = center;

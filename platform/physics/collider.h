@@ -74,6 +74,7 @@ class Collider final : public ComponentT<Collider> {
     ShapeCache(const ShapeCache&) {}
     ShapeCache& operator=(const ShapeCache&) = delete;
     uint64_t version = 0;  // of the transform; 0: nothing computed yet
+    uint32_t made = 0;     // counts the shapes made, so the physics step can tell one is new
     ColliderShape shape = ColliderShape::Box;
     glm::vec3 center{0.0f};
     glm::vec3 size{0.0f};

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/object.h"
 #include "platform/physics/collider.h"
@@ -41,6 +42,8 @@ void PhysicsSystem::Register(Collider& c) {
   ++h.epoch;
   h.proxy = static_cast<int32_t>(colliders_.size());
   colliders_.push_back(&c);
+  standingStale_ = true;
+  membershipChanged_ = true;
   ReserveFor(colliders_.size());
 }
 
@@ -57,6 +60,19 @@ void PhysicsSystem::ReserveFor(size_t colliders) {
   candidates_.reserve(2 * contacts);
   events_.reserve(4 * contacts);
   broadPhase_.Reserve(2 * colliders);
+  standing_.Reserve(2 * colliders);
+  moving_.reserve(2 * colliders);
+  movingBounds_.reserve(2 * colliders);
+  movingKinds_.reserve(2 * colliders);
+  movingPairs_.reserve(2 * contacts);
+  standingIndex_.reserve(2 * colliders);
+  standingBounds_.reserve(2 * colliders);
+  standingSlot_.reserve(2 * colliders);
+  standingKinds_.reserve(2 * colliders);
+  unchanged_.reserve(2 * colliders);
+  madeSeen_.reserve(2 * colliders);
+  ownerSeen_.reserve(2 * colliders);
+  kindSeen_.reserve(2 * colliders);
 }
 
 void PhysicsSystem::Unregister(Collider& c) {
@@ -67,6 +83,8 @@ void PhysicsSystem::Unregister(Collider& c) {
   colliders_[index]->handle_.proxy = static_cast<int32_t>(index);
   colliders_.pop_back();
   h.proxy = -1;
+  standingStale_ = true;
+  membershipChanged_ = true;
   // Its contacts end here, silently; coming back while overlapping is a new enter.
   std::erase_if(contacts_, [&](const Contact& k) { return k.a == &c || k.b == &c; });
 }
@@ -127,14 +145,29 @@ void PhysicsSystem::GatherVolumes() {
   bounds_.resize(n);
   owners_.resize(n);
   kinds_.resize(n);
+  unchanged_.resize(n);
+  if (membershipChanged_) {  // indices moved: nothing is known as it was
+    madeSeen_.assign(n, 0);
+    ownerSeen_.assign(n, nullptr);
+    kindSeen_.assign(n, 0);
+  }
+  standingChanged_ = membershipChanged_;
   for (size_t i = 0; i < n; ++i) {
     const Collider& c = *colliders_[i];
     shapes_[i] = &c.ComputeWorldShape();
-    bounds_[i] = c.WorldBounds();
+    bounds_[i] = c.cache_.bounds;  // kept beside the shape just made or found
     owners_[i] = c.attachedRigidBody();
     kinds_[i] =
         static_cast<uint8_t>((c.isTrigger ? kTrigger : 0) | (owners_[i] != nullptr ? kBody : 0));
+    const bool same = !membershipChanged_ && madeSeen_[i] == c.cache_.made &&
+                      ownerSeen_[i] == owners_[i] && kindSeen_[i] == kinds_[i];
+    unchanged_[i] = same ? 1 : 0;
+    if (!same && owners_[i] == nullptr) standingChanged_ = true;
+    madeSeen_[i] = c.cache_.made;
+    ownerSeen_[i] = owners_[i];
+    kindSeen_[i] = kinds_[i];
   }
+  membershipChanged_ = false;
 }
 
 void PhysicsSystem::IndexContacts() {
@@ -158,11 +191,80 @@ int32_t PhysicsSystem::FindContact(uint64_t key) const {
   }
 }
 
+void PhysicsSystem::StandStill() {
+  // The grid of the colliders without a body stands while every one of them keeps its bounds and
+  // kind (bit for bit) and the set stays the same.
+  const size_t n = colliders_.size();
+  if (!standingStale_) {
+    for (size_t i = 0; i < n && !standingStale_; ++i) {
+      const int32_t slot = standingSlot_[i];
+      const bool stands = owners_[i] == nullptr;
+      if (stands != (slot >= 0)) {
+        standingStale_ = true;
+      } else if (stands && (kinds_[i] != standingKinds_[i] ||
+                            std::memcmp(&bounds_[i], &standingBounds_[static_cast<size_t>(slot)],
+                                        sizeof(Aabb)) != 0)) {
+        standingStale_ = true;
+      }
+    }
+  }
+  standingRemade_ = standingStale_;
+  if (!standingStale_) return;
+  standingStale_ = false;
+  standingIndex_.clear();
+  standingBounds_.clear();
+  standingSlot_.assign(n, -1);
+  standingKinds_.assign(kinds_.begin(), kinds_.end());
+  for (uint32_t i = 0; i < n; ++i) {
+    if (owners_[i] != nullptr) continue;
+    standingSlot_[i] = static_cast<int32_t>(standingIndex_.size());
+    standingIndex_.push_back(i);
+    standingBounds_.push_back(bounds_[i]);
+  }
+  standing_.Stand(standingBounds_);
+}
+
+void PhysicsSystem::FindCandidates() {
+  // Every pair needs a body's collider: pairs among those, then each of them against the ones
+  // standing still.
+  StandStill();
+  moving_.clear();
+  movingBounds_.clear();
+  movingKinds_.clear();
+  bool anyTrigger = false;
+  for (uint32_t i = 0; i < colliders_.size(); ++i) {
+    if (owners_[i] == nullptr) continue;
+    moving_.push_back(i);
+    movingBounds_.push_back(bounds_[i]);
+    movingKinds_.push_back(kinds_[i]);
+    anyTrigger = anyTrigger || (kinds_[i] & kTrigger) != 0;
+  }
+  // Bodies pair among themselves only through a trigger of one of them.
+  movingPairs_.clear();
+  if (anyTrigger)
+    broadPhase_.FindPairs(movingBounds_, movingKinds_, kTrigger | kBody, movingPairs_);
+  candidates_.clear();
+  for (const BroadPhase::Pair& p : movingPairs_)
+    candidates_.push_back({moving_[p.a], moving_[p.b]});
+  // While the standing ones are as they were, a body's collider that is too meets the same ones.
+  const bool standingAsItWas = !standingRemade_ && !standingChanged_;
+  for (const uint32_t m : moving_) {
+    if (standingAsItWas && unchanged_[m]) continue;
+    standing_.ForEachStanding(bounds_[m], [&](uint32_t s) {
+      const uint32_t other = standingIndex_[s];
+      // The body's side brings kBody: the pair needs a trigger on one side.
+      if (((kinds_[m] | kinds_[other]) & kTrigger) == 0) return;
+      candidates_.push_back({std::min(m, other), std::max(m, other)});
+    });
+  }
+}
+
 void PhysicsSystem::FindOverlaps() {
-  broadPhase_.FindPairs(bounds_, kinds_, kTrigger | kBody, candidates_);
+  FindCandidates();
   IndexContacts();
   entering_.clear();
   for (const BroadPhase::Pair& p : candidates_) {
+    if (unchanged_[p.a] && unchanged_[p.b]) continue;  // as it was: see below
     Collider* a = colliders_[p.a];
     Collider* b = colliders_[p.b];
     if (!Counts(*a, *b, owners_[p.a], owners_[p.b])) continue;
@@ -174,6 +276,13 @@ void PhysicsSystem::FindOverlaps() {
     } else {
       entering_.push_back({key, a, b});
     }
+  }
+  // A contact of two colliders that are as they were still overlaps and counts, found or not.
+  for (size_t i = 0; i < contacts_.size(); ++i) {
+    const Contact& k = contacts_[i];
+    if (unchanged_[static_cast<size_t>(k.a->handle_.proxy)] &&
+        unchanged_[static_cast<size_t>(k.b->handle_.proxy)])
+      stillTouching_[i] = 1;
   }
   std::sort(entering_.begin(), entering_.end(),
             [](const Contact& x, const Contact& y) { return x.key < y.key; });

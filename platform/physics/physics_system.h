@@ -50,7 +50,11 @@ class PhysicsSystem final : public WorldSystem {
 
   // The broad phase's cell [m], about the size of a typical zone (4 m by default); only speed
   // depends on it.
-  void SetCellSize(float metres) { broadPhase_.SetCellSize(metres); }
+  void SetCellSize(float metres) {
+    broadPhase_.SetCellSize(metres);
+    standing_.SetCellSize(metres);
+    standingStale_ = true;
+  }
 
   // --- queries (computed from the colliders' current transforms) ---
   // Every participating collider that overlaps the sphere, by id; `out` is cleared first.
@@ -89,6 +93,8 @@ class PhysicsSystem final : public WorldSystem {
 
   void Integrate(float dt);
   void GatherVolumes();
+  void StandStill();
+  void FindCandidates();
   void IndexContacts();
   int32_t FindContact(uint64_t key) const;
   void FindOverlaps();
@@ -99,7 +105,24 @@ class PhysicsSystem final : public WorldSystem {
   void Deliver(const Event& e, bool sideA);
   bool Live(const Event& e) const;
 
-  BroadPhase broadPhase_;
+  // The colliders without a rigid body stand still in their own grid, put together again only when
+  // one of them moves, changes or goes, or one joins; the colliders of rigid bodies (the only ones
+  // a pair needs one of) are paired among themselves each step and look themselves up in it. Two
+  // colliders without a body never make a pair, so no step looks at them together.
+  BroadPhase broadPhase_;  // the bodies' colliders, each step
+  BroadPhase standing_;    // the others, while they stand
+  bool standingStale_ = true;
+  bool standingRemade_ = false;  // this step
+  // Colliders whose shape, kind and body are all as they were in the last step: a pair of two of
+  // them overlaps (and counts) exactly as it did, so it is not tested again, and a body's collider
+  // that is one of them is not looked up among the standing ones while none of those changed.
+  // Any collider joining or leaving makes every one count as changed for a step.
+  bool membershipChanged_ = true;
+  bool standingChanged_ = true;        // this step: a standing collider is not as it was
+  std::vector<uint8_t> unchanged_;     // per collider, this step
+  std::vector<uint32_t> madeSeen_;     // per collider: its shape count at the last step
+  std::vector<RigidBody*> ownerSeen_;  // and its body
+  std::vector<uint8_t> kindSeen_;      // and its kind
   uint32_t nextId_ = 1;
   std::vector<Collider*> colliders_;  // participating; Collider::Handle::proxy indexes it
   std::vector<RigidBody*> bodies_;    // enabled; RigidBody::Handle::slot indexes it
@@ -110,6 +133,14 @@ class PhysicsSystem final : public WorldSystem {
   std::vector<RigidBody*> owners_;
   std::vector<uint8_t> kinds_;  // kTrigger | kBody, what the collider brings to a pair
   std::vector<BroadPhase::Pair> candidates_;
+  std::vector<uint32_t> moving_;    // indices of the colliders with a rigid body
+  std::vector<Aabb> movingBounds_;  // theirs, in that order
+  std::vector<uint8_t> movingKinds_;
+  std::vector<BroadPhase::Pair> movingPairs_;  // indices into moving_
+  std::vector<uint32_t> standingIndex_;        // the standing grid's boxes: indices of colliders
+  std::vector<Aabb> standingBounds_;           // and their bounds when they were put there
+  std::vector<int32_t> standingSlot_;          // per collider: its entry in standingIndex_, or -1
+  std::vector<uint8_t> standingKinds_;         // per collider: its kind when the grid was made
 
   // The last step's contacts are found again by key through an open-addressing table of their
   // indices, so that only the pairs that are new this step need sorting.

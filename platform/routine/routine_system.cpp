@@ -1,5 +1,6 @@
 #include "platform/routine/routine_system.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/core/component.h"
@@ -33,6 +34,13 @@ RoutineHandle RoutineSystem::Start(Component& owner, Routine routine, MethodFn i
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    // A routine waits on one thing at a time; with room for two waits a slot (the wait of a routine
+    // that ended lingers until the next walk) the queues do not grow in a frame when more routines
+    // wait at once than ever before, only here, when the table does.
+    // (Grown geometrically: reserving the exact size would copy the queues at every new slot.)
+    const size_t room = 2 * slots_.size();
+    if (waiting_.capacity() < room) waiting_.reserve(std::max(room, 2 * waiting_.capacity()));
+    if (incoming_.capacity() < room) incoming_.reserve(std::max(room, 2 * incoming_.capacity()));
   }
   Slot& s = slots_[index];
   ++s.generation;  // odd: in use

@@ -9,7 +9,8 @@ void RegisterNavTypes() {
       .Field("agentRadius", &NavSettings::agentRadius)
       .Field("agentHeight", &NavSettings::agentHeight)
       .Field("maxClimb", &NavSettings::maxClimb)
-      .Field("cellSize", &NavSettings::cellSize);
+      .Field("cellSize", &NavSettings::cellSize)
+      .Field("agentCapacity", &NavSettings::agentCapacity);
   meta::Type<NavSurface>();
   meta::Type<NavObstacle>();
   meta::Type<NavAgent>()

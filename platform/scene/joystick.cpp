@@ -28,9 +28,8 @@ float Joystick::Vertical() const {
 }
 
 void FeedJoysticks(const World& world, glm::vec2 deflection) {
-  for (Component* c : world.components())
-    if (c->TypeName() == Joystick::kTypeName && !c->gameObject().isTemplate())
-      static_cast<Joystick*>(c)->SetInput(deflection);
+  // The world's list holds no templates: their components never join it.
+  for (Joystick* stick : world.ComponentsOfType<Joystick>()) stick->SetInput(deflection);
 }
 
 }  // namespace cb

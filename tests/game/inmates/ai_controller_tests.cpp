@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/state/ui_manager.h"
 #include "game/tutorial/objective_manager.h"
@@ -268,6 +269,35 @@ TEST_F(WorkTest, ABlueGemSpotWorksLikeAGreenGemSpot) {
   EXPECT_EQ(npcs().currentWorkGreenGemQueueIndex, 1);
   EXPECT_EQ(npcs().currentWorkingGreenGem, 0);
   EXPECT_LT(glm::distance(ai.transform().position(), At("/GemRest1")), 1.5f);
+}
+
+// Three workers sent one after the other to the one rest spot of scenes/rest_spot.yaml, whose zone
+// is 2.5 m wide: each comes up behind those already resting there.
+class SharedRestSpotTest : public WorkTest {
+ protected:
+  std::string_view Scene() const override { return "rest_spot.yaml"; }
+};
+
+TEST_F(SharedRestSpotTest, WorkersSentToAnOccupiedRestSpotStillEnterItAndRest) {
+  npcs().workStamina = 1.0f;
+  std::vector<AiController*> workers;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    AiController& ai = MakeInmate({0, 0, -3});
+    StartWorking(ai, true);
+    ASSERT_EQ(ai.currentWorkQueueIndex, 0) << "sent to the rest spot the others are on";
+    ASSERT_TRUE(RunUntil([&] { return ai.state == State::Resting; }, 10.0f))
+        << "stopped " << 8.0f - ai.transform().position().z << " m short of the spot";
+    workers.push_back(&ai);
+  }
+  EXPECT_EQ(npcs().currentWorkingCoal, 0);
+  for (size_t i = 0; i < workers.size(); ++i) {
+    for (size_t j = i + 1; j < workers.size(); ++j) {
+      const glm::vec3 a = workers[i]->transform().position(),
+                      b = workers[j]->transform().position();
+      EXPECT_GE(glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)), 0.5f) << i << " and " << j;
+    }
+  }
 }
 
 // Led past a work spot: who starts working there.

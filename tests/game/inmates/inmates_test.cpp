@@ -9,7 +9,7 @@ namespace cb::test {
 
 void InmatesTest::SetUp() {
   MarkAnnounced(0);
-  Load("inmates.yaml");
+  Load(Scene());
   Run(0.05f);
 }
 

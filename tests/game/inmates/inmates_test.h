@@ -1,6 +1,7 @@
-// The inmates' tests run in scenes/inmates.yaml (see its header for the layout). InmatesTest loads
-// it with objective 0 already announced and lets the start frame run; the helpers make inmates
-// from the manager's template and do what the guard's dispatch and jailing do for them.
+// The inmates' tests run in scenes/inmates.yaml (see its header for the layout), or another scene
+// of the same parts named by Scene(). InmatesTest loads it with objective 0 already announced and
+// lets the start frame run; the helpers make inmates from the manager's template and do what the
+// guard's dispatch and jailing do for them.
 #pragma once
 
 #include <string_view>
@@ -17,6 +18,8 @@ namespace cb::test {
 class InmatesTest : public GameTest {
  protected:
   void SetUp() override;
+  // The scene SetUp loads, from the game's test scenes.
+  virtual std::string_view Scene() const { return "inmates.yaml"; }
 
   game::NpcManager& npcs() { return *game::NpcManager::instance; }
   glm::vec3 At(std::string_view path) { return Object(path).transform().position(); }

@@ -195,10 +195,19 @@ TEST(Transform, TheKeptWorldMatrixFollowsEveryChangeAbove) {
       EXPECT_EQ(leaf.transform().rotation(), turn) << c.what;
     }
   }
-  // Reading changes nothing.
+  // Reading changes nothing, and neither does writing what is there already.
   const uint64_t settled = leaf.transform().version();
   (void)leaf.transform().localToWorld();
   EXPECT_EQ(leaf.transform().version(), settled);
+  middle.transform().SetLocalPosition(middle.transform().localPosition());
+  middle.transform().SetLocalRotation(middle.transform().localRotation());
+  middle.transform().SetLocalScale(middle.transform().localScale());
+  EXPECT_EQ(leaf.transform().version(), settled);
+  // A zero of the other sign is another value: it is written and the chain is made again.
+  middle.transform().SetLocalPosition({-0.0f, 5, 0});
+  middle.transform().SetLocalPosition({0.0f, 5, 0});
+  EXPECT_NE(leaf.transform().version(), settled);
+  EXPECT_EQ(leaf.transform().localToWorld(), FreshLocalToWorld(leaf.transform()));
 }
 
 TEST(Format, N0GroupsThousands) {

@@ -190,5 +190,34 @@ TEST_F(LifecycleTest, WorldTeardownTellsEveryAwakeComponent) {
   EXPECT_EQ(Take(), (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
 }
 
+class Other : public ComponentT<Other> {
+ public:
+  static constexpr std::string_view kTypeName = "Other";
+};
+
+// The kept list of one type follows the world's components: hidden ones and ones added in play
+// are in it, templates never, and a destroyed one stays until the end of its frame, as in
+// components().
+TEST_F(LifecycleTest, ComponentsOfATypeFollowTheWorld) {
+  GameObject& a = world.CreateObject("A");
+  Probe& first = a.AddComponent<Probe>("first");
+  a.AddComponent<Other>();
+  GameObject& hidden = world.CreateObject("Hidden");
+  hidden.SetActive(false);
+  Probe& asleep = hidden.AddComponent<Probe>("asleep");
+  world.CreateObject("T", &world.templateRoot()).AddComponent<Probe>("template");
+  EXPECT_EQ(world.ComponentsOfType<Probe>(), (std::vector<Probe*>{&first, &asleep}));
+  EXPECT_EQ(world.ComponentsOfType<Other>().size(), 1u);
+  world.Step(kTiny);
+  GameObject& b = world.CreateObject("B");
+  Probe& later = b.AddComponent<Probe>("later");
+  EXPECT_EQ(world.ComponentsOfType<Probe>(), (std::vector<Probe*>{&first, &asleep, &later}));
+  world.Destroy(a);
+  EXPECT_EQ(world.ComponentsOfType<Probe>().size(), 3u) << "until the end of the frame";
+  world.Step(kTiny);
+  EXPECT_EQ(world.ComponentsOfType<Probe>(), (std::vector<Probe*>{&asleep, &later}));
+  EXPECT_TRUE(world.ComponentsOfType<Other>().empty());
+}
+
 }  // namespace
 }  // namespace cb

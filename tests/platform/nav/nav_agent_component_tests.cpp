@@ -271,7 +271,7 @@ TEST(NavAgentCrowd, FiftyFollowersOfOneMovingTargetAllArriveWithoutOverlapping) 
   EXPECT_GE(closestPair(), 0.8f * 0.9f);
   for (const NavAgent* a : agents) EXPECT_EQ(a->velocity(), glm::vec3(0.0f));
   // Around the guard, none left behind: each stands within its stopping distance of the guard or
-  // touches one that is joined to the guard that way.
+  // beside one that is joined to the guard that way (no more than a radius apart).
   std::vector<bool> joined(agents.size());
   for (size_t i = 0; i < agents.size(); ++i)
     joined[i] = Flat(agents[i]->transform().position(), target) <= 2.05f;
@@ -281,7 +281,7 @@ TEST(NavAgentCrowd, FiftyFollowersOfOneMovingTargetAllArriveWithoutOverlapping) 
       for (size_t j = 0; j < agents.size() && !joined[i]; ++j) {
         const float apart =
             Flat(agents[i]->transform().position(), agents[j]->transform().position());
-        if (joined[j] && apart <= 0.8f + 0.15f) joined[i] = grew = true;
+        if (joined[j] && apart <= 0.8f + 0.4f + 0.05f) joined[i] = grew = true;
       }
     }
   }

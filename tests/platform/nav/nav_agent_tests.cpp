@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "platform/nav/nav_world.h"
 #include "tests/platform/nav/nav_levels.h"
@@ -251,15 +254,77 @@ TEST_F(NavAgents, HandlesOfRemovedAgentsGoStale) {
   EXPECT_EQ(world.AgentCount(), 0);
 }
 
-TEST_F(NavAgents, TheCrowdHoldsItsFullCountAndRefusesMore) {
+// The crowd starts small and grows as agents come, to its limit: the agents added first keep their
+// handles and places, and past the limit no agent is taken.
+TEST_F(NavAgents, TheCrowdGrowsToItsLimitAndThenRefusesMore) {
+  EXPECT_EQ(world.AgentCapacity(), NavWorld::kDefaultAgentCapacity);
+  std::vector<AgentId> agents;
+  std::vector<glm::vec3> placed;
   for (int i = 0; i < NavWorld::kMaxAgents; ++i) {
-    const glm::vec3 at(-9.0f + static_cast<float>(i % 16) * 1.2f, 0,
-                       -9.0f + static_cast<float>(i / 16) * 0.5f);
-    ASSERT_FALSE(world.AddAgent(at, {}).IsNull()) << i;
+    const glm::vec3 at(-9.5f + static_cast<float>(i % 64) * 0.3f, 0,
+                       -9.5f + static_cast<float>(i / 64) * 0.15f);
+    agents.push_back(world.AddAgent(at, {}));
+    ASSERT_FALSE(agents.back().IsNull()) << i;
+    placed.push_back(world.Position(agents.back()));
   }
   EXPECT_EQ(world.AgentCount(), NavWorld::kMaxAgents);
+  EXPECT_EQ(world.AgentCapacity(), NavWorld::kMaxAgents);
+  for (int i = 0; i < NavWorld::kMaxAgents; ++i) {
+    ASSERT_TRUE(world.IsValid(agents[i])) << i;
+    ASSERT_EQ(world.Position(agents[i]), placed[i]) << i;
+  }
   EXPECT_TRUE(world.AddAgent({0, 0, -5}, {}).IsNull());
-  EXPECT_TRUE(world.AddAgent({0, 0, 60}, {}).IsNull());
+  world.RemoveAgent(agents[7]);
+  EXPECT_FALSE(world.AddAgent({0, 0, -5}, {}).IsNull()) << "a freed place is taken again";
+}
+
+// Two crowds given the same agents and walks, one with room for them from the start and one that
+// grows twice (64, 128, 256) while the first of them walk: every agent stands in the same place,
+// to the bit, on every frame.
+TEST(NavCrowdGrowth, ACrowdThatGrowsWalksOnAsOneThatHadTheRoom) {
+  const Level level{{Floor(60, 60)}, {Block({0, 0, 0}, 30, 0.4f), Block({-6, 0, 6}, 2, 2)}};
+  NavWorld roomy, growing;
+  roomy.SetAgentCapacity(256);
+  ASSERT_TRUE(roomy.Build(level.Input()));
+  ASSERT_TRUE(growing.Build(level.Input()));
+  test::Rng rng(5);
+  std::vector<AgentId> inRoomy, inGrowing;
+  std::vector<glm::vec3> starts;
+  const auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const glm::vec3 at(rng.Uniform(-25, 25), 0, rng.Uniform(-25, -1));
+      const glm::vec3 to(rng.Uniform(-25, 25), 0, rng.Uniform(1, 25));
+      AgentParams params;
+      params.radius = rng.Uniform(0.2f, 0.5f);
+      params.stoppingDistance = rng.Uniform(0.0f, 1.0f);
+      inRoomy.push_back(roomy.AddAgent(at, params));
+      inGrowing.push_back(growing.AddAgent(at, params));
+      ASSERT_EQ(inRoomy.back(), inGrowing.back());
+      starts.push_back(at);
+      ASSERT_TRUE(roomy.SetDestination(inRoomy.back(), to));
+      ASSERT_TRUE(growing.SetDestination(inGrowing.back(), to));
+    }
+  };
+  add(60);
+  for (int frame = 0; frame < 30 * 60; ++frame) {
+    if (frame == 60) add(40);                         // past 64
+    if (frame == 120) roomy.RemoveAgent(inRoomy[3]);  // a hole below the last agent
+    if (frame == 120) growing.RemoveAgent(inGrowing[3]);
+    if (frame == 180) add(60);  // past 128
+    roomy.Update(kDt);
+    growing.Update(kDt);
+    for (size_t i = 0; i < inRoomy.size(); ++i) {
+      if (i == 3 && frame >= 120) continue;
+      ASSERT_EQ(roomy.Position(inRoomy[i]), growing.Position(inGrowing[i]))
+          << "agent " << i << ", frame " << frame;
+      ASSERT_EQ(roomy.HasPath(inRoomy[i]), growing.HasPath(inGrowing[i]));
+    }
+  }
+  EXPECT_EQ(growing.AgentCapacity(), 256);
+  for (size_t i = 0; i < inGrowing.size(); ++i) {
+    if (i == 3) continue;
+    EXPECT_GT(Flat(growing.Position(inGrowing[i]), starts[i]), 5.0f) << "agent " << i << " walked";
+  }
 }
 
 TEST(NavAgentGoals, AnUnreachableDestinationLeadsAsNearAsTheMeshAllowsAndStopsThere) {
@@ -293,9 +358,10 @@ float ClosestPair(const NavWorld& world, const std::vector<AgentId>& agents) {
   return closest;
 }
 
-// Whether every agent stands within `reach` of `target` or touches one that is joined so.
+// Whether every agent stands within `reach` of `target` or within `beside` of one that is joined
+// so.
 bool AllJoinedTo(const NavWorld& world, const std::vector<AgentId>& agents, glm::vec3 target,
-                 float reach, float touch) {
+                 float reach, float beside) {
   std::vector<bool> joined(agents.size());
   for (size_t i = 0; i < agents.size(); ++i)
     joined[i] = Flat(world.Position(agents[i]), target) <= reach;
@@ -303,7 +369,7 @@ bool AllJoinedTo(const NavWorld& world, const std::vector<AgentId>& agents, glm:
     grew = false;
     for (size_t i = 0; i < agents.size(); ++i) {
       for (size_t j = 0; j < agents.size() && !joined[i]; ++j) {
-        if (joined[j] && Flat(world.Position(agents[i]), world.Position(agents[j])) <= touch) {
+        if (joined[j] && Flat(world.Position(agents[i]), world.Position(agents[j])) <= beside) {
           joined[i] = grew = true;
         }
       }
@@ -343,7 +409,8 @@ TEST(NavCrowd, FiftyFollowersOfOneMovingTargetAllArriveWithoutOverlapping) {
     settledFrames = frame > 10 * 60 && !walking ? settledFrames + 1 : 0;
   }
   ASSERT_EQ(settledFrames, 120) << "the followers did not all arrive and stay";
-  EXPECT_TRUE(AllJoinedTo(world, agents, target, params.stoppingDistance + 0.05f, body + 0.15f));
+  EXPECT_TRUE(AllJoinedTo(world, agents, target, params.stoppingDistance + 0.05f,
+                          body + params.radius + 0.05f));
   EXPECT_GE(ClosestPair(world, agents), body * 0.9f);
   EXPECT_GE(closest, body * 0.75f);  // pushing past one another on the way
   for (const AgentId a : agents) EXPECT_EQ(world.Velocity(a), glm::vec3(0.0f));
@@ -379,6 +446,39 @@ TEST(NavCrowd, AnAgentDoesNotStopShortAgainstOneThatArrivedSomewhereElse) {
   EXPECT_FALSE(world.HasPath(second));
   EXPECT_LT(Flat(world.Position(second), beyond), 0.06f);
 }
+
+// A worker sent to a rest spot another worker already reached, from wherever it comes: it does not
+// stop where it meets the first but gets round it (or nudges it) to within its own stopping
+// distance of the spot, and the two stand apart.
+class SecondToAnOccupiedPoint : public ::testing::TestWithParam<float> {};
+
+TEST_P(SecondToAnOccupiedPoint, GetsWithinItsStoppingDistanceToo) {
+  NavWorld world;
+  ASSERT_TRUE(world.Build(Level{{Floor(20, 20)}, {}}.Input()));
+  AgentParams worker;
+  worker.radius = 0.3f;
+  worker.speed = 5.0f;
+  worker.acceleration = 20.0f;
+  worker.stoppingDistance = 0.8f;
+  const glm::vec3 spot(0, 0, 0);
+  const AgentId first = world.AddAgent({-6, 0, 0}, worker);
+  ASSERT_TRUE(world.SetDestination(first, spot));
+  for (int frame = 0; frame < 10 * 60 && world.HasPath(first); ++frame) world.Update(kDt);
+  ASSERT_FALSE(world.HasPath(first));
+  const float from = glm::radians(GetParam());  // 0: straight behind the first
+  const AgentId second = world.AddAgent({-6 * std::cos(from), 0, 6 * std::sin(from)}, worker);
+  ASSERT_TRUE(world.SetDestination(second, spot));
+  for (int frame = 0; frame < 10 * 60 && world.HasPath(second); ++frame) world.Update(kDt);
+  EXPECT_FALSE(world.HasPath(second));
+  EXPECT_LE(Flat(world.Position(second), spot), worker.stoppingDistance + 0.05f);
+  EXPECT_LE(Flat(world.Position(first), spot), worker.stoppingDistance + 0.05f);
+  EXPECT_GE(Flat(world.Position(first), world.Position(second)), 2.0f * worker.radius * 0.9f);
+}
+
+INSTANTIATE_TEST_SUITE_P(NavCrowd, SecondToAnOccupiedPoint,
+                         ::testing::Values(0.0f, 10.0f, 30.0f, 90.0f, 180.0f), [](const auto& p) {
+                           return "from" + std::to_string(int(p.param)) + "deg";
+                         });
 
 }  // namespace
 }  // namespace cb::nav

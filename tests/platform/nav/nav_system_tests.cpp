@@ -2,8 +2,10 @@
 // NavBody keeping a rigid body on the mesh, and the components as a scene file names them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/meta/meta.h"
@@ -105,6 +107,12 @@ TEST(NavSystemBuild, WhatCannotBeUsedIsLoggedNamingTheObject) {
          w.CreateObject("Other").AddComponent<NavSettings>();
        },
        "Navigation: /Other: a second NavSettings is ignored; the one on /Level is used", true},
+      {"no room for agents",
+       [](World& w) {
+         AddLevel(w, Level{{Floor(20, 20)}, {}});
+         w.CreateObject("Level").AddComponent<NavSettings>().agentCapacity = 0;
+       },
+       "Navigation: /Level: agentCapacity 0 is not in 1..4096; 1 is used", true},
   };
   for (const BadLevel& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +134,72 @@ TEST(NavSystemBuild, TheSettingsShapeTheMesh) {
   const std::optional<SurfacePoint> nearBlock = mesh.FindNearest({0, 0, -1.5f});
   ASSERT_TRUE(nearBlock.has_value());
   EXPECT_NEAR(nearBlock->position.z, -2.5f, 0.25f);  // 1 m of block and 1.5 m of clearance
+}
+
+// ---- the crowd's room --------------------------------------------------------------------------
+
+// Room for 4 at the build, where 3 agents wait; 9 more join later, while the first walk: the crowd
+// grows twice (8, 16) and all twelve get where they were sent.
+TEST(NavSystemCrowd, MoreAgentsThanItsRoomAllJoinWalkAndArrive) {
+  LogCapture log;
+  World world;
+  AddLevel(world, Level{{Floor(30, 30)}, {Block({0, 0, 0}, 10, 0.4f)}});
+  world.CreateObject("Level").AddComponent<NavSettings>().agentCapacity = 4;
+  std::vector<NavAgent*> agents;
+  std::vector<glm::vec3> targets;
+  const auto add = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const auto n = static_cast<float>(agents.size());
+      agents.push_back(&AddAgent(world, {-11.0f + 2.0f * n, 0, -8}, "Agent" + std::to_string(n)));
+      targets.emplace_back(11.0f - 2.0f * n, 0, 8);
+      ASSERT_TRUE(agents.back()->SetDestination(targets.back()));
+    }
+  };
+  add(3);
+  cb::test::StepFrames(world, 30);
+  NavSystem& nav = world.System<NavSystem>();
+  EXPECT_EQ(nav.navWorld().AgentCapacity(), 4);
+  add(9);
+  cb::test::StepSeconds(world, 20.0f);
+  EXPECT_EQ(nav.navWorld().AgentCapacity(), 16);
+  EXPECT_EQ(nav.navWorld().AgentCount(), 12);
+  for (size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(agents[i]->hasPath());
+    EXPECT_LT(Flat(agents[i]->transform().position(), targets[i]), 0.06f);
+  }
+  EXPECT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());  // the build's
+}
+
+// Two agents more than the crowd can ever hold: they wait where they stand, the first of them says
+// why once, and the rest walk.
+TEST(NavSystemCrowd, PastItsLimitAgentsWaitAndTheLogSaysSoOnce) {
+  LogCapture log;
+  World world;
+  AddLevel(world, Level{{Floor(70, 70)}, {}});
+  const int count = NavWorld::kMaxAgents + 2;
+  std::vector<NavAgent*> agents;
+  world.BeginBatch();
+  for (int i = 0; i < count; ++i) {
+    const glm::vec3 at(-32.0f + static_cast<float>(i % 64), 0, -32.0f + static_cast<float>(i / 64));
+    agents.push_back(&AddAgent(world, at, "Agent" + std::to_string(i)));
+  }
+  world.EndBatch();
+  cb::test::StepFrames(world, 3);
+  NavSystem& nav = world.System<NavSystem>();
+  EXPECT_EQ(nav.navWorld().AgentCount(), NavWorld::kMaxAgents);
+  EXPECT_EQ(nav.agentCount(), static_cast<size_t>(count));
+  EXPECT_FALSE(agents[count - 2]->onMesh());
+  EXPECT_FALSE(agents[count - 1]->onMesh());
+  const std::string said =
+      "Navigation: the crowd is full (4096 agents, the most it holds); /Agent" +
+      std::to_string(count - 2) + " and any more wait where they stand";
+  EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), said), 1)
+      << ::testing::PrintToString(log.lines());
+  EXPECT_EQ(log.lines().size(), 2u) << "the build's line and that one";
+  ASSERT_TRUE(agents[0]->SetDestination({0, 0, 34}));
+  cb::test::StepFrames(world, 30);
+  EXPECT_TRUE(agents[0]->hasPath());
 }
 
 // ---- NavBody -----------------------------------------------------------------------------------
@@ -196,7 +270,8 @@ const char* const kYard = R"(
 objects:
   - name: Level
     components:
-      NavSettings: {agentRadius: 0.4, agentHeight: 1.8, maxClimb: 0.3, cellSize: 0.25}
+      NavSettings: {agentRadius: 0.4, agentHeight: 1.8, maxClimb: 0.3, cellSize: 0.25,
+                    agentCapacity: 8}
   - name: Floor
     position: [0, -0.5, 0]
     components:
@@ -279,6 +354,7 @@ TEST(NavScene, TheComponentsLoadFromAScene) {
   const auto* settings = world.Find("/Level")->GetComponent<NavSettings>();
   EXPECT_EQ(settings->cellSize, 0.25f);
   EXPECT_EQ(settings->maxClimb, 0.3f);
+  EXPECT_EQ(settings->agentCapacity, 8);
   NavAgent* agent = world.Find("/Inmate")->GetComponent<NavAgent>();
   EXPECT_EQ(agent->speed, 2.0f);
   EXPECT_EQ(agent->stoppingDistance, 0.5f);

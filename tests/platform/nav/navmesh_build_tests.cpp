@@ -126,13 +126,15 @@ TEST(NavMeshBuild, ReportsWhatItBuilt) {
   EXPECT_GT(report.buildSeconds, 0.0);
 }
 
-// The tiles are built side by side on several threads: whichever thread builds which tile, the
-// mesh holds the same bytes in the same tiles each time.
-TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheSameMeshEveryTime) {
+// The tiles are built side by side on several threads: however many there are, and whichever of
+// them builds which tile, the mesh holds the bytes a build on one thread gives, in the same tiles.
+TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheMeshOneThreadBuilds) {
   const Level level = test::ScatteredLevel(100, 200, 7);
-  auto tilesOf = [&] {
+  auto tilesOf = [&](int threads) {
+    BuildInput input = level.Input();
+    input.threads = threads;
     NavMeshPtr mesh;
-    const BuildReport report = BuildNavMesh(level.Input(), mesh);
+    const BuildReport report = BuildNavMesh(input, mesh);
     EXPECT_TRUE(report.ok) << report.message;
     std::vector<std::string> tiles;
     const dtNavMesh& m = *mesh;
@@ -147,10 +149,12 @@ TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheSameMeshEveryTime) {
     }
     return tiles;
   };
-  const std::vector<std::string> first = tilesOf();
-  EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const auto& t) { return !t.empty(); }),
+  const std::vector<std::string> serial = tilesOf(1);
+  EXPECT_EQ(std::count_if(serial.begin(), serial.end(), [](const auto& t) { return !t.empty(); }),
             64);
-  for (int round = 0; round < 4; ++round) EXPECT_TRUE(tilesOf() == first) << "round " << round;
+  for (const int threads : {2, 3, kMaxBuildThreads, 0, 0}) {
+    EXPECT_TRUE(tilesOf(threads) == serial) << threads << " threads";
+  }
 }
 
 // Whether a point (looked up in a box a few centimetres wide) is walkable.

@@ -85,6 +85,27 @@ TEST_P(BroadPhaseAgainstAllPairs, LeavesOutPairsWhoseKindsDoNotCompleteEachOther
   EXPECT_EQ(Found(broad, boxes), AllPairs(boxes)) << "without kinds, every pair again";
 }
 
+// Standing boxes looked up one box at a time find exactly what an all-pairs loop finds between the
+// two sets, each once: a query box that is itself floor-sized, and standing ones that are, too.
+TEST_P(BroadPhaseAgainstAllPairs, LooksUpStandingBoxesOnceEach) {
+  BroadPhase broad;
+  broad.SetCellSize(GetParam());
+  const std::vector<Aabb> standing = RandomBoxes(11, 300);
+  std::vector<Aabb> moving = RandomBoxes(12, 60);
+  moving.push_back({{-1, std::nanf(""), -1}, {1, 1, 1}});
+  broad.Stand(standing);
+  PairList expected;
+  PairList found;
+  for (uint32_t m = 0; m < moving.size(); ++m) {
+    for (uint32_t s = 0; s < standing.size(); ++s)
+      if (moving[m].Overlaps(standing[s])) expected.emplace_back(m, s);
+    broad.ForEachStanding(moving[m], [&](uint32_t s) { found.emplace_back(m, s); });
+  }
+  ASSERT_GT(expected.size(), 100u);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(CellSizes, BroadPhaseAgainstAllPairs,
                          ::testing::Values(0.37f, 1.0f, 4.0f, 25.0f, 1000.0f));
 

@@ -96,6 +96,44 @@ TEST_F(ZoneEvents, EnterStayExitFollowTheOverlapStepByStep) {
   EXPECT_EQ(Take(), expected);
 }
 
+// A pair that stood still is not tested again while both sides are as they were; a change to
+// either side that leaves every bound where it was must still be seen the very next step.
+TEST_F(ZoneEvents, AChangeThatKeepsTheBoundsStillEndsAStandingContact) {
+  struct Case {
+    const char* what;
+    std::function<void(Collider& zone, Collider& body)> change;
+  };
+  const Case cases[] = {
+      {"the zone becomes a sphere of the same bounds",
+       [](Collider& zone, Collider&) {
+         zone.shape = ColliderShape::Sphere;
+         zone.radius = 1.0f;
+       }},
+      {"the zone stops being a trigger", [](Collider& zone, Collider&) { zone.isTrigger = false; }},
+      {"the body's sphere shrinks", [](Collider&, Collider& body) { body.radius = 0.1f; }},
+  };
+  for (const Case& c : cases) {
+    World fresh;
+    GameObject& zone = fresh.CreateObject("Zone");
+    auto& box = zone.AddComponent<Collider>();
+    box.size = glm::vec3(2.0f);  // x and z in [-1, 1]
+    box.isTrigger = true;
+    zone.AddComponent<Journal>();
+    GameObject& body = fresh.CreateObject("Body");
+    body.transform().SetPosition({1.2f, 0, 1.2f});  // 0.28 m from the box's corner, 1.7 m out
+    body.AddComponent<RigidBody>();
+    auto& sphere = body.AddComponent<Collider>();
+    sphere.shape = ColliderShape::Sphere;
+    sphere.radius = 0.5f;
+    body.AddComponent<Journal>();
+    test::StepFrames(fresh, 3, kStep);
+    ASSERT_EQ(Take().size(), 6u) << c.what << ": an enter and two stays";
+    c.change(box, sphere);
+    test::StepFrames(fresh, 2, kStep);
+    EXPECT_EQ(Take(), Both(4, "Zone", "exit", "Body")) << c.what;
+  }
+}
+
 // Stays go out only where some component overrides OnTriggerStay; one that listens on the
 // body's object, above a collider whose own object has no listener, still hears every one, and
 // the silent side's lack of a listener does not stop them.
