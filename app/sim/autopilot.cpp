@@ -592,10 +592,6 @@ Decision Decider::Decide() {
   if (firstLoop_)
     for (Step step : {&Decider::Collect, &Decider::PickStone, &Decider::AwaitFirstStone})
       if (std::optional<Decision> d = (this->*step)()) return *d;
-  // Cash on a pile is picked up before the inmates' round: a round of waking, jailing, taking
-  // out and dispatching can keep the guard busy for most of a minute, and cash left lying meanwhile
-  // comes in all at once afterwards.
-  if (auto d = Collect()) return *d;
   if (auto d = Wake(true)) return *d;
   for (Step step : {&Decider::Lead, &Decider::Dispatch, &Decider::OpenCell})
     if (std::optional<Decision> d = (this->*step)()) return *d;
@@ -605,12 +601,8 @@ Decision Decider::Decide() {
     if (std::optional<Decision> d = (this->*step)()) return *d;
   // Stone lying about is cash waiting.
   if (auto d = Grind(false)) return *d;
-  // With little stone about, a resting worker is woken now rather than once every worker rests:
-  // waiting for all of them puts every shift in step, and then nobody mines while the guard
-  // takes them all round at once.
-  if (StonesLying().size() < kLoad)
-    if (auto d = Wake(false)) return *d;
-  if (auto d = PickStone()) return *d;
+  for (Step step : {&Decider::PickStone})
+    if (std::optional<Decision> d = (this->*step)()) return *d;
   if (auto d = Wake(false)) return *d;
   if (auto d = Grind(true)) return *d;
   return {};

@@ -10,13 +10,13 @@
 //   (first loop, until a grinder has paid out, as the tutorial asks: stones carried go to the
 //   grinder, its notes are collected, a lying stone is picked up, and with workers on their way
 //   to the coal faces the guard waits at the first face for its stone)
-//   Collect   notes on a grinder's pile and no stone carried: walk into the pile
 //   Wake      the followers are one hit worker: wake a companion for it if the cells have room
 //   Lead      dressed or woken inmates follow: walk into the door zone of a cell with room, a cell
 //             holding a lone inmate first
 //   Dispatch  rested inmates follow and a work spot of their kind is free: stand in its work area
 //   OpenCell  a cell whose inmate at the door is ready and a work spot is free: walk into its
 //             door zone
+//   Collect   notes on a grinder's pile and no stone carried: walk into the pile
 //   Rack      new inmates wait undressed and the guard carries fewer clothes than they need: stand
 //             at a rack until it has taken enough (or the rack is empty)
 //   Dress     clothes carried: walk into the nearest undressed inmate waiting on its queue spot
@@ -24,10 +24,8 @@
 //   Desk      an upgrade or a hire the balance pays for: walk onto the upgrade desk and click it
 //   Grind     stones carried and none left to pick up (or a full load): stand in a grinder's zone
 //             until unloaded
-//   Wake      fewer stones lie about than a load, a worker rests at its rest spot and a cell has
-//             room: walk into it (it follows), so the shifts do not fall into step
 //   PickStone mined stones lie on the ground: walk over the nearest
-//   Wake      as above, however many stones lie about
+//   Wake      a worker rests at its rest spot and a cell has room: walk into it (it follows)
 // Buying comes before more stone is picked up: with workers mining there is always stone, and a
 // purchase that waited for a quiet moment would wait for ever.
 // Nothing of these is idle time. A zone entry that does nothing (the guard already stood in it)
