@@ -75,8 +75,8 @@ void AiController::EnterLay(GameObject& zone) {
   // Both jailings list the inmate in its cell first; another cell's lay zone is one it passes on
   // the way in (a lagging follower is carried in on a straight line), and lying down there would
   // leave it asleep in one cell while listed in another.
-  if (std::ranges::none_of(cell->prisoner,
-                           [this](const Ref<AiController>& r) { return r.Get() == this; }))
+  if (std::none_of(cell->prisoner.begin(), cell->prisoner.end(),
+                   [this](const Ref<AiController>& r) { return r.Get() == this; }))
     return;
   canLay = false;
   if (NavAgent* agent = navAgent.Get()) agent->SetEnabled(false);
