@@ -171,5 +171,26 @@ void BM_NavMeshBuildOneThread(benchmark::State& state) {
 }
 BENCHMARK(BM_NavMeshBuildOneThread)->Unit(benchmark::kMillisecond);
 
+// A wall appears and goes again, as a purchase shows one: the rebuild builds only the tiles it
+// touches and takes the rest from the cache. Each iteration is one rebuild.
+void BM_NavMeshRebuildOneWallChanged(benchmark::State& state) {
+  const nav::test::Level base = nav::test::ScatteredLevel(100, 200, 7);
+  nav::test::Level wall = base;
+  wall.obstacles.push_back(nav::test::Block({10.0f, 0.0f, 10.0f}, 6.0f, 0.3f, 2.0f));
+  nav::TileCache cache;
+  nav::NavMeshPtr mesh;
+  nav::BuildReport report = nav::BuildNavMesh(base.Input(), mesh, &cache);
+  bool shown = false;
+  for (auto _ : state) {
+    shown = !shown;
+    report = nav::BuildNavMesh((shown ? wall : base).Input(), mesh, &cache);
+    benchmark::DoNotOptimize(mesh.get());
+  }
+  if (!report) state.SkipWithError(report.message.c_str());
+  state.counters["built"] = report.builtTiles;
+  state.counters["tiles"] = report.tiles;
+}
+BENCHMARK(BM_NavMeshRebuildOneWallChanged)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace cb

@@ -116,7 +116,7 @@ BuildReport NavWorld::Build(const BuildInput& input) {
   // names an agent of a later, bigger crowd.
   if (agents_.size() < static_cast<size_t>(capacity_))
     agents_.resize(static_cast<size_t>(capacity_));
-  BuildReport report = BuildNavMesh(input, mesh_);
+  BuildReport report = BuildNavMesh(input, mesh_, &tileCache_);
   if (!report) return report;
   query_.reset(dtAllocNavMeshQuery());
   crowd_.reset(dtAllocCrowd());

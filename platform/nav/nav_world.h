@@ -107,7 +107,8 @@ class NavWorld {
   NavWorld& operator=(const NavWorld&) = delete;
 
   // -- Mesh. Build replaces the mesh; every agent is removed first and its handle goes stale. On
-  // failure the world is left with no mesh.
+  // failure the world is left with no mesh. Tiles whose boxes did not change since the last build
+  // are taken from it rather than built again (see TileCache); the mesh is the same either way.
   BuildReport Build(const BuildInput& input);
   bool HasMesh() const { return query_ != nullptr; }
   // How far from a point a walkable point is looked for [Units: m]; default (5, 3, 5).
@@ -193,6 +194,7 @@ class NavWorld {
   void Turn(int slot, float dt);
 
   NavMeshPtr mesh_;
+  TileCache tileCache_;  // so that a rebuild builds only the tiles whose boxes changed
   struct QueryDeleter {
     void operator()(dtNavMeshQuery* q) const;
   };

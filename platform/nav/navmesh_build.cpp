@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <DetourAlloc.h>
@@ -20,6 +22,28 @@ namespace cb::nav {
 
 void NavMeshDeleter::operator()(dtNavMesh* mesh) const {
   dtFreeNavMesh(mesh);
+}
+
+// A tile as the last build left it: the boxes it was built from, in build order, and its data.
+struct CachedTile {
+  std::vector<Box> boxes;
+  std::vector<int> obstacle;  // one a box: 1 for an obstacle
+  std::vector<unsigned char> data;
+  int polygons = 0;
+};
+
+struct TileCache::Level {
+  rcConfig config = {};
+  std::vector<CachedTile> tiles;  // in row order
+};
+
+TileCache::TileCache() = default;
+TileCache::~TileCache() = default;
+TileCache::TileCache(TileCache&&) noexcept = default;
+TileCache& TileCache::operator=(TileCache&&) noexcept = default;
+
+void TileCache::Clear() {
+  level_.reset();
 }
 
 namespace {
@@ -205,37 +229,99 @@ int BuildThreads(int asked, int tiles) {
   return std::clamp(std::min(wanted, kMaxBuildThreads), 1, std::max(tiles, 1));
 }
 
-// Every tile built, on `threads` threads (the calling one among them); tiles go to whichever
-// thread is free next, and each result lands in its own slot, so what the mesh is given does not
-// depend on the threads.
-std::vector<detail::TileResult> BuildTiles(const PreparedGeometry& g, const rcConfig& cfg,
-                                           const TileGrid& grid, int threadCount) {
-  const int count = grid.columns * grid.rows;
-  std::vector<detail::TileResult> tiles(static_cast<size_t>(count));
+// The tiles of `todo` built, on `threads` threads (the calling one among them); tiles go to
+// whichever thread is free next, and each result lands in its own slot, so what the mesh is given
+// does not depend on the threads.
+void BuildTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileGrid& grid,
+                int threadCount, const std::vector<int>& todo,
+                std::vector<detail::TileResult>& tiles) {
+  const int count = static_cast<int>(todo.size());
   std::atomic<int> next{0};
   auto work = [&] {
-    for (int i = next++; i < count; i = next++) {
+    for (int k = next++; k < count; k = next++) {
+      const int i = todo[static_cast<size_t>(k)];
       tiles[static_cast<size_t>(i)] =
           detail::BuildTile(g, cfg, i % grid.columns, i / grid.columns, 1 << grid.polygonBits);
     }
   };
+  if (count == 0) return;
   const int helpers = BuildThreads(threadCount, count) - 1;
   std::vector<std::thread> threads;
   threads.reserve(static_cast<size_t>(helpers));
   for (int t = 0; t < helpers; ++t) threads.emplace_back(work);
   work();
   for (std::thread& t : threads) t.join();
-  return tiles;
+}
+
+const Box& InputBox(const BuildInput& input, size_t index) {
+  return index < input.walkable.size() ? input.walkable[index]
+                                       : input.obstacles[index - input.walkable.size()];
+}
+
+// The boxes tile `index` is built from, in the order the build reads them.
+void TileBoxes(const PreparedGeometry& g, const rcConfig& cfg, const TileGrid& grid, int index,
+               const BuildInput& input, CachedTile& tile) {
+  const rcConfig bounds = detail::TileConfig(cfg, index % grid.columns, index / grid.columns);
+  for (size_t b = 0; b < g.boxes.size(); ++b) {
+    if (!detail::Overlaps(g.boxes[b], bounds)) continue;
+    tile.boxes.push_back(InputBox(input, b));
+    tile.obstacle.push_back(g.boxes[b].obstacle ? 1 : 0);
+  }
+}
+
+// Bit for bit: a box whose numbers differ at all may voxelise differently.
+bool SameBoxes(const CachedTile& a, const CachedTile& b) {
+  static_assert(std::is_trivially_copyable_v<Box>);
+  return a.obstacle == b.obstacle && a.boxes.size() == b.boxes.size() &&
+         (a.boxes.empty() ||
+          std::memcmp(a.boxes.data(), b.boxes.data(), a.boxes.size() * sizeof(Box)) == 0);
+}
+
+// Fills `tiles` from the cache where a tile's boxes are as they were; returns the tiles to build.
+std::vector<int> ReuseTiles(const TileCache::Level* cached, const rcConfig& cfg,
+                            std::vector<CachedTile>& now, std::vector<detail::TileResult>& tiles) {
+  static_assert(std::is_trivially_copyable_v<rcConfig>);
+  const bool sameLevel = cached != nullptr && cached->tiles.size() == now.size() &&
+                         std::memcmp(&cached->config, &cfg, sizeof(rcConfig)) == 0;
+  std::vector<int> todo;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (!sameLevel || !SameBoxes(cached->tiles[i], now[i])) {
+      todo.push_back(static_cast<int>(i));
+      continue;
+    }
+    const CachedTile& from = cached->tiles[i];
+    detail::TileResult& tile = tiles[i];
+    tile.polygons = from.polygons;
+    if (from.data.empty()) continue;
+    tile.data = static_cast<unsigned char*>(dtAlloc(from.data.size(), DT_ALLOC_PERM));
+    if (tile.data == nullptr) {
+      tile.error = "out of memory for the navigation mesh";
+      continue;
+    }
+    std::memcpy(tile.data, from.data.data(), from.data.size());
+    tile.size = static_cast<int>(from.data.size());
+  }
+  return todo;
 }
 
 // Adds the tiles in row order, as a build on one thread would; the first failure in that order
 // is the one reported.
 std::string AddTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileGrid& grid,
-                     int threads, dtNavMesh& mesh, BuildReport& report) {
-  std::vector<detail::TileResult> tiles = BuildTiles(g, cfg, grid, threads);
+                     const BuildInput& input, std::unique_ptr<TileCache::Level>& cache,
+                     dtNavMesh& mesh, BuildReport& report) {
+  const auto count = static_cast<size_t>(grid.columns * grid.rows);
+  std::vector<detail::TileResult> tiles(count);
+  std::vector<CachedTile> now(count);
+  for (size_t i = 0; i < count; ++i) TileBoxes(g, cfg, grid, static_cast<int>(i), input, now[i]);
+  const std::vector<int> todo = ReuseTiles(cache.get(), cfg, now, tiles);
+  BuildTiles(g, cfg, grid, input.threads, todo, tiles);
+  report.builtTiles = static_cast<int>(todo.size());
   std::string failure;
   for (size_t i = 0; i < tiles.size(); ++i) {
     detail::TileResult& tile = tiles[i];
+    now[i].polygons = tile.polygons;
+    if (tile.data != nullptr && tile.error.empty())
+      now[i].data.assign(tile.data, tile.data + tile.size);
     if (!failure.empty() || !tile.error.empty() || !tile.data) {
       if (failure.empty()) failure = tile.error;
       dtFree(tile.data);
@@ -255,6 +341,9 @@ std::string AddTiles(const PreparedGeometry& g, const rcConfig& cfg, const TileG
     return "no walkable surface is left: the walkable boxes are too steep, too small for the agent "
            "or covered by obstacles";
   }
+  if (!cache) cache = std::make_unique<TileCache::Level>();
+  cache->config = cfg;
+  cache->tiles = std::move(now);
   return {};
 }
 
@@ -277,9 +366,12 @@ double TileSpan::Tiles(const BuildSettings& settings) const {
          std::max(1.0, std::ceil(size.y / tileWidth));
 }
 
-BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh) {
+BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh, TileCache* cache) {
   const auto start = std::chrono::steady_clock::now();
   mesh.reset();
+  // Whatever fails below leaves the cache cleared; only a build that succeeds fills it again.
+  std::unique_ptr<TileCache::Level> level;
+  if (cache != nullptr) level = std::move(cache->level_);
   if (std::string why = CheckInput(input); !why.empty()) return Failure(std::move(why));
   const PreparedGeometry geometry = Prepare(input);
   const rcConfig cfg = LevelConfig(input.settings, geometry);
@@ -289,10 +381,10 @@ BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh) {
   if (!built) return Failure("out of memory for the navigation mesh");
   if (std::string why = InitMesh(cfg, grid, *built); !why.empty()) return Failure(std::move(why));
   BuildReport report;
-  if (std::string why = AddTiles(geometry, cfg, grid, input.threads, *built, report);
-      !why.empty()) {
+  if (std::string why = AddTiles(geometry, cfg, grid, input, level, *built, report); !why.empty()) {
     return Failure(std::move(why));
   }
+  if (cache != nullptr) cache->level_ = std::move(level);
   report.ok = true;
   report.buildSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

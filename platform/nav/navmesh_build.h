@@ -54,6 +54,7 @@ struct BuildReport {
   double buildSeconds = 0.0;  // wall time of the whole build, for the load log [Units: s]
   int tiles = 0;              // tiles that hold any polygon
   int polygons = 0;
+  int builtTiles = 0;  // tiles built from their boxes; the rest were taken from the TileCache
 
   explicit operator bool() const { return ok; }
 };
@@ -83,7 +84,29 @@ struct NavMeshDeleter {
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
-// Builds the mesh. On success `mesh` holds it; on failure `mesh` is reset.
-BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh);
+// What a build leaves for the next one: every tile's data and the boxes it was built from. A
+// build given the cache builds again only the tiles whose bounds (border included) touch a box
+// that appeared, went or changed, and takes the others' data as they were; while the level's
+// grid, height range or settings differ from the last build's, every tile is built again. Either
+// way the mesh is byte for byte the one a build without the cache makes.
+class TileCache {
+ public:
+  TileCache();
+  ~TileCache();
+  TileCache(TileCache&&) noexcept;
+  TileCache& operator=(TileCache&&) noexcept;
+  void Clear();  // the next build builds every tile
+
+  struct Level;  // the build's own
+
+ private:
+  friend BuildReport BuildNavMesh(const BuildInput&, NavMeshPtr&, TileCache*);
+  std::unique_ptr<Level> level_;
+};
+
+// Builds the mesh. On success `mesh` holds it; on failure `mesh` is reset. With `cache`, tiles
+// whose boxes are unchanged since the last build with it are reused (see TileCache), and the
+// cache is brought up to date; a failed build clears it.
+BuildReport BuildNavMesh(const BuildInput& input, NavMeshPtr& mesh, TileCache* cache = nullptr);
 
 }  // namespace cb::nav

@@ -39,6 +39,13 @@ struct TileResult {
   std::string error;
 };
 
+// Tile (tx, tz)'s configuration: `base` with its bounds narrowed to the tile plus its border.
+rcConfig TileConfig(const rcConfig& base, int tx, int tz);
+
+// Whether the box's ground bounds touch the tile's bounds (border included): only such boxes
+// are rasterised or carved into the tile, so a tile whose boxes are unchanged builds the same.
+bool Overlaps(const PreparedBox& box, const rcConfig& tile);
+
 // Builds tile (tx, tz). `base` holds the level's configuration with bmin at the level's origin;
 // the tile's own bounds are derived from it. A tile may hold at most `maxPolygons` polygons.
 TileResult BuildTile(const PreparedGeometry& geometry, const rcConfig& base, int tx, int tz,

@@ -126,6 +126,21 @@ TEST(NavMeshBuild, ReportsWhatItBuilt) {
   EXPECT_GT(report.buildSeconds, 0.0);
 }
 
+// Each tile's bytes, in tile order; a tile without data is an empty string.
+std::vector<std::string> TileBytes(const dtNavMesh& m) {
+  std::vector<std::string> tiles;
+  for (int i = 0; i < m.getMaxTiles(); ++i) {
+    const dtMeshTile* tile = m.getTile(i);
+    if (tile == nullptr || tile->header == nullptr) {
+      tiles.emplace_back();
+      continue;
+    }
+    tiles.emplace_back(reinterpret_cast<const char*>(tile->data),
+                       static_cast<size_t>(tile->dataSize));
+  }
+  return tiles;
+}
+
 // The tiles are built side by side on several threads: however many there are, and whichever of
 // them builds which tile, the mesh holds the bytes a build on one thread gives, in the same tiles.
 TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheMeshOneThreadBuilds) {
@@ -136,18 +151,7 @@ TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheMeshOneThreadBuilds) {
     NavMeshPtr mesh;
     const BuildReport report = BuildNavMesh(input, mesh);
     EXPECT_TRUE(report.ok) << report.message;
-    std::vector<std::string> tiles;
-    const dtNavMesh& m = *mesh;
-    for (int i = 0; i < m.getMaxTiles(); ++i) {
-      const dtMeshTile* tile = m.getTile(i);
-      if (tile == nullptr || tile->header == nullptr) {
-        tiles.emplace_back();
-        continue;
-      }
-      tiles.emplace_back(reinterpret_cast<const char*>(tile->data),
-                         static_cast<size_t>(tile->dataSize));
-    }
-    return tiles;
+    return TileBytes(*mesh);
   };
   const std::vector<std::string> serial = tilesOf(1);
   EXPECT_EQ(std::count_if(serial.begin(), serial.end(), [](const auto& t) { return !t.empty(); }),
@@ -155,6 +159,49 @@ TEST(NavMeshBuild, TilesBuiltSideBySideGiveTheMeshOneThreadBuilds) {
   for (const int threads : {2, 3, kMaxBuildThreads, 0, 0}) {
     EXPECT_TRUE(tilesOf(threads) == serial) << threads << " threads";
   }
+}
+
+// A rebuild with the cache builds only the tiles near what changed, and the mesh is byte for byte
+// the one a build from scratch gives: when a box appears, moves or goes, when a floor appears on
+// the floor, and when the level's height range changes (then every tile is built again).
+TEST(NavMeshBuild, ARebuildWithTheCacheBuildsOnlyChangedTilesAndGivesTheFullBuildsMesh) {
+  const Level base = test::ScatteredLevel(100, 200, 7);
+  Level wall = base;
+  wall.obstacles.push_back(Block({10.0f, 0.0f, 10.0f}, 6.0f, 0.3f, 2.0f));
+  Level moved = wall;
+  moved.obstacles.back().center.x += 0.01f;
+  Level platform = base;
+  platform.walkable.push_back(Block({-20.0f, 0.0f, 5.0f}, 4.0f, 4.0f, 0.2f));
+  Level tall = base;
+  tall.obstacles.push_back(Block({10.0f, 0.0f, 10.0f}, 1.0f, 1.0f, 9.0f));
+  struct Step {
+    const char* name;
+    const Level* level;
+    int mostBuilt;  // tiles of the 64
+  };
+  const Step steps[] = {{"first build", &base, 64},      {"a wall appears", &wall, 4},
+                        {"it moves 1 cm", &moved, 4},    {"it goes", &base, 4},
+                        {"a platform", &platform, 4},    {"a taller box", &tall, 64},
+                        {"back to the start", &base, 64}};
+  TileCache cache;
+  for (const Step& step : steps) {
+    NavMeshPtr partial, full;
+    const BuildReport report = BuildNavMesh(step.level->Input(), partial, &cache);
+    ASSERT_TRUE(report.ok) << step.name << ": " << report.message;
+    ASSERT_TRUE(BuildNavMesh(step.level->Input(), full).ok) << step.name;
+    EXPECT_GE(report.builtTiles, 1) << step.name;
+    EXPECT_LE(report.builtTiles, step.mostBuilt) << step.name;
+    EXPECT_TRUE(TileBytes(*partial) == TileBytes(*full)) << step.name;
+  }
+  // A failed build leaves nothing to reuse.
+  Level broken = base;
+  broken.obstacles.push_back(Block({0.0f, 0.0f, 0.0f}, 1.0f, 1.0f));
+  broken.obstacles.back().center.x = std::numeric_limits<float>::quiet_NaN();
+  NavMeshPtr mesh;
+  EXPECT_FALSE(BuildNavMesh(broken.Input(), mesh, &cache).ok);
+  const BuildReport after = BuildNavMesh(base.Input(), mesh, &cache);
+  ASSERT_TRUE(after.ok) << after.message;
+  EXPECT_EQ(after.builtTiles, 64);
 }
 
 // Whether a point (looked up in a box a few centimetres wide) is walkable.
