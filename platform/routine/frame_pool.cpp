@@ -36,6 +36,10 @@ struct FreeFrame {
 
 struct Pool {
   std::array<FreeFrame*, kClasses> free{};
+  // Every block, newest first, chained through each block's first kSmallest bytes. Blocks live as
+  // long as the program; the chain keeps them reachable, so a leak checker at exit does not take
+  // a block whose frames are all free (and poisoned) or all carved for a leak.
+  unsigned char* blocks = nullptr;
   unsigned char* block = nullptr;  // the block being carved
   std::size_t blockLeft = 0;
   RoutineFramePoolStats stats;
@@ -55,8 +59,11 @@ int ClassOf(std::size_t size) {
 void* Carve(Pool& pool, std::size_t bytes) {
   if (pool.blockLeft < bytes) {
     // The rest of the old block is dropped: at most one frame's worth per block.
-    pool.block = static_cast<unsigned char*>(::operator new(kBlockBytes));
-    pool.blockLeft = kBlockBytes;
+    auto* fresh = static_cast<unsigned char*>(::operator new(kBlockBytes));
+    *reinterpret_cast<unsigned char**>(fresh) = pool.blocks;
+    pool.blocks = fresh;
+    pool.block = fresh + kSmallest;
+    pool.blockLeft = kBlockBytes - kSmallest;
     ++pool.stats.blocks;
   }
   void* p = pool.block;
