@@ -102,6 +102,10 @@ void rcMarkWalkableTriangles(rcContext*, float walkableSlopeAngle, const float* 
 
 // ---- Detour: mesh --------------------------------------------------------------------------
 
+void* dtAlloc(std::size_t size, dtAllocHint) {
+  return std::malloc(size);
+}
+
 void dtFree(void* ptr) {
   std::free(ptr);
 }
