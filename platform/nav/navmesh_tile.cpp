@@ -137,23 +137,6 @@ bool CreateTileData(const rcConfig& cfg, int tx, int tz, TileWork& work, TileRes
 
 }  // namespace
 
-rcConfig TileConfig(const rcConfig& base, int tx, int tz) {
-  rcConfig cfg = base;
-  const float tileWidth = static_cast<float>(base.tileSize) * base.cs;
-  const float border = static_cast<float>(base.borderSize) * base.cs;
-  cfg.bmin[0] = base.bmin[0] + static_cast<float>(tx) * tileWidth - border;
-  cfg.bmin[2] = base.bmin[2] + static_cast<float>(tz) * tileWidth - border;
-  cfg.bmax[0] = base.bmin[0] + static_cast<float>(tx + 1) * tileWidth + border;
-  cfg.bmax[2] = base.bmin[2] + static_cast<float>(tz + 1) * tileWidth + border;
-  cfg.width = cfg.height = base.tileSize + base.borderSize * 2;
-  return cfg;
-}
-
-bool Overlaps(const PreparedBox& box, const rcConfig& tile) {
-  return box.min.x <= tile.bmax[0] && box.max.x >= tile.bmin[0] && box.min.z <= tile.bmax[2] &&
-         box.max.z >= tile.bmin[2];
-}
-
 TileResult BuildTile(const PreparedGeometry& geometry, const rcConfig& base, int tx, int tz,
                      int maxPolygons) {
   TileResult result;

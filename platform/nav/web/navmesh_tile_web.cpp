@@ -21,18 +21,6 @@ namespace {
 // A box as the bridge reads it (nav_bridge.js): bounds, first triangle, obstacle flag, footprint.
 constexpr int kBoxFloats = 33;
 
-rcConfig TileConfig(const rcConfig& base, int tx, int tz) {
-  rcConfig cfg = base;
-  const float tileWidth = static_cast<float>(base.tileSize) * base.cs;
-  const float border = static_cast<float>(base.borderSize) * base.cs;
-  cfg.bmin[0] = base.bmin[0] + static_cast<float>(tx) * tileWidth - border;
-  cfg.bmin[2] = base.bmin[2] + static_cast<float>(tz) * tileWidth - border;
-  cfg.bmax[0] = base.bmin[0] + static_cast<float>(tx + 1) * tileWidth + border;
-  cfg.bmax[2] = base.bmin[2] + static_cast<float>(tz + 1) * tileWidth + border;
-  cfg.width = cfg.height = base.tileSize + base.borderSize * 2;
-  return cfg;
-}
-
 std::vector<float> PackBoxes(const PreparedGeometry& geometry) {
   std::vector<float> packed(geometry.boxes.size() * kBoxFloats, 0.0f);
   for (size_t i = 0; i < geometry.boxes.size(); ++i) {
