@@ -75,7 +75,9 @@ void AiController::OnTriggerEnter(Collider& other) {
 }
 
 void AiController::EnterWorkSpot(GameObject& zone) {
-  if (state != State::FOLLOWING || gotHit) return;
+  // On its way into a cell (canLay) it is jailed already: a lagging follower is carried in on a
+  // straight line, and a work spot it crosses would set it working while the cell lists it.
+  if (state != State::FOLLOWING || gotHit || canLay) return;
   workQueueArea = &zone;
   state = State::Working;
   StartRoutine(*this, WorkRoutine(Ref<GameObject>(&zone)));

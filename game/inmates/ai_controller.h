@@ -5,12 +5,14 @@
 //   "Gate"         while giveMoney: pays 50 (stores 1 under "<object name>GiveCash", five
 //                  collect animations, a 1 s cash tween of the HUD, stored when it ends)
 //   "QueueTrigger" the zone's CheckQueueId id equals assignedQueue: reached
-//   "Lay"          while canLay: lies down on the cell's laying place `current` and sleeps
-//                  (RestRoutine); the sleep fill runs 0 -> 1 over NpcManager's sleepTime, then the
-//                  inmate opens the door, walks to readyPos[0], readyToWork, IDLE
-//   "Worktrigger"  while FOLLOWING and not gotHit: works there (WorkRoutine); the red bar drains
-//                  1 -> 0 over NpcManager's workStamina (green >= 0.5, yellow >= 0.3, red below),
-//                  then it runs to rest spot k of its kind (k = currentWorkQueueIndex)
+//   "Lay"          while canLay, in a cell that lists it: lies down on the cell's laying place
+//                  `current` and sleeps (RestRoutine); the sleep fill runs 0 -> 1 over NpcManager's
+//                  sleepTime, then the inmate opens the door, walks to readyPos[0], readyToWork,
+//                  IDLE
+//   "Worktrigger"  while FOLLOWING, not gotHit and not canLay (jailed, on its way in): works there
+//                  (WorkRoutine); the red bar drains 1 -> 0 over NpcManager's workStamina (green
+//                  >= 0.5, yellow >= 0.3, red below), then it runs to rest spot k of its kind
+//                  (k = currentWorkQueueIndex)
 //   "RestTrigger"  while Working and the zone's WorkTrigger serial equals assignedRestBlock:
 //                  rests there (RestArea) until the guard wakes it
 // Staying in and leaving zones do nothing; a zone whose condition fails is ignored. Zone events

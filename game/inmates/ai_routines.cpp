@@ -1,5 +1,7 @@
 // The worker inmate's timed parts: lying down and sleeping in a cell, the work period with its
 // stones, and walking into the cell when jailed.
+#include <algorithm>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/inmates/ai_controller.h"
@@ -70,6 +72,12 @@ void AiController::EnterLay(GameObject& zone) {
     Logf("{}: a Lay zone outside a cell (no CellInfo on it or its parents)", zone.path());
     return;
   }
+  // Both jailings list the inmate in its cell first; another cell's lay zone is one it passes on
+  // the way in (a lagging follower is carried in on a straight line), and lying down there would
+  // leave it asleep in one cell while listed in another.
+  if (std::none_of(cell->prisoner.begin(), cell->prisoner.end(),
+                   [this](const Ref<AiController>& r) { return r.Get() == this; }))
+    return;
   canLay = false;
   if (NavAgent* agent = navAgent.Get()) agent->SetEnabled(false);
   SetAnim("Laying", true);
@@ -104,6 +112,16 @@ Routine AiController::RestRoutine(Ref<CellInfo> cell) {
                             });
     }
     co_await NextFrame();
+  }
+  // Taken out before the sleep was over (the door lets out whoever lies in the cell): the sleep
+  // ends here, or its end would later stand the inmate up at this cell's door, in nobody's charge,
+  // whatever it was doing by then.
+  if (barTween_.tween.IsActive()) {
+    barTween_.tween.Kill();
+    SetAnim("Laying", false);
+    Show(sleepParticles, false);
+    ShowBar(false);
+    if (NavAgent* agent = navAgent.Get()) agent->SetEnabled(true);
   }
   SetPrisonTrigger(true);
 }

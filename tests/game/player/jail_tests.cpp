@@ -118,6 +118,57 @@ TEST_F(JailTest, OneFollowerFillsACellHoldingOne) {
   EXPECT_TRUE(doorA().IsPlaying("Close")) << "the second inmate in closes the door";
 }
 
+// A follower that lags far behind the guard is carried into the cell in a straight line, through
+// whatever lies between: another cell's lay zone or a work spot on the way must not take it, or
+// it sleeps (or works) elsewhere while listed in this cell, and the guard later takes it out of
+// the cell to a life in nobody's charge.
+TEST_F(JailTest, AFarFollowerCarriedInPastOtherZonesLiesDownInItsOwnCell) {
+  AiController& pastCellB = MakeInmate(glm::vec3(32, 0, 3));     // CellB's lay zone on the way
+  AiController& pastGemSpot = MakeInmate(glm::vec3(10, 0, 30));  // and GemSpot0 on this one
+  for (AiController* ai : {&pastCellB, &pastGemSpot}) {
+    ai->canGoToPrison = ai->clothesChanged = true;
+    ai->state = State::FOLLOWING;
+    npcs().prisoners.emplace_back(ai);
+  }
+  MoveGuardTo("/CellA/DoorZone");
+  CellInfo& cell = cellA();
+  ASSERT_EQ(cell.prisoner.size(), 2u);
+  Run(0.5f);
+  for (AiController* ai : {&pastCellB, &pastGemSpot}) {
+    SCOPED_TRACE(ai == &pastCellB ? "past CellB" : "past GemSpot0");
+    EXPECT_EQ(ai->state, State::Resting);
+    EXPECT_FALSE(ai->canLay) << "lay down";
+    EXPECT_FALSE(ai->isGreenGemWorker);
+    const glm::vec3 at = ai->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(10, 3.5)), 1.0f) << "on CellA's beds";
+  }
+  EXPECT_EQ(cell.current, 1) << "both lay down here";
+  EXPECT_EQ(Get<CellInfo>("/CellB").current, 0);
+  EXPECT_EQ(npcs().currentWorkingGreenGem, 0);
+}
+
+// The door takes out whoever lies in a cell once its inmate at the door has slept, a companion
+// jailed a moment ago too. That one's sleep ends there: its end must not stand it up at this
+// door later, out of the guard's charge, whatever it is doing by then.
+TEST_F(JailTest, AnInmateTakenOutBeforeItSleptIsNotWokenAtTheDoorLater) {
+  CellInfo& cell = cellA();
+  FillCell(cell, 1, true);
+  AiController* jailed = Followers(1, true)[0];
+  MoveGuardTo("/CellA/DoorZone");
+  ASSERT_TRUE(RunUntil([&] { return jailed->state == State::Resting; }, 1.0f));
+  MoveGuardHome();
+  Run(0.5f);
+  cell.current = 0;  // the door looks at the inmate that has slept
+  MoveGuardTo("/CellA/DoorZone");
+  Run(0.5f);
+  ASSERT_EQ(guard().workingPrisoners.size(), 2u) << "both taken out";
+  Run(npcs().sleepTime + 1.0f);
+  EXPECT_EQ(jailed->state, State::FOLLOWING);
+  EXPECT_FALSE(jailed->readyToWork);
+  EXPECT_TRUE(jailed->navAgent->isActiveAndEnabled()) << "it walks with the guard";
+  EXPECT_EQ(guard().workingPrisoners.size(), 2u);
+}
+
 // The door's choice between jailing, taking out and nothing (the door entry's table).
 struct DoorCase {
   const char* name;

@@ -209,7 +209,7 @@ TEST_F(PrisonLevel, UpgradeButtonsReachTheirUpgrades) {
   EXPECT_EQ(npcs.workStaminaCount, 1);
   EXPECT_EQ(npcs.playerSpeedCount, 1);
   EXPECT_EQ(cash(), 1000 - 3 * 190);
-  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "$250");
+  EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Price").text, "$240");
   EXPECT_EQ(Get<Label>("/Hud/UpgradePanel/Speed/Level").text, "x1");
   ExpectOnlyProgressLines(log.lines());
   MoveGuardHome();
@@ -421,17 +421,17 @@ TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
   Run(0.1f);
   const LogCapture log;
   MoveGuardTo(kTill);
-  Run(2.5f);  // 300 of 420 at 0.5 s per 100
+  Run(2.5f);  // 300 of 410 at 0.5 s per 100
   EXPECT_EQ(cash(), 0);
-  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 120);
-  EXPECT_EQ(Get<Label>(std::string(kTill) + "/Price").text, "$120");
+  EXPECT_EQ(Get<BuyTrigger>(kTill).price, 110);
+  EXPECT_EQ(Get<Label>(std::string(kTill) + "/Price").text, "$110");
   EXPECT_FALSE(Object("/SecondRack/Rack").activeInHierarchy());
   MoveGuardHome();
 
   UiManager::instance->Cash(170);
   MoveGuardTo(kTill);
   Run(1.5f);
-  EXPECT_EQ(cash(), 50);
+  EXPECT_EQ(cash(), 60);
   EXPECT_EQ(Get<BuyTrigger>(kTill).price, 0);
   EXPECT_TRUE(Object("/SecondRack/Rack").activeInHierarchy());
   EXPECT_EQ(store().GetInt("SecondRack", 0), 1);
@@ -442,11 +442,11 @@ TEST_F(PrisonLevel, TheSecondRackIsPaidInTwoVisitsAndStaysBought) {
   Run(3.0f);
   EXPECT_TRUE(Object("/SecondRack/Rack").activeInHierarchy());
   EXPECT_EQ(Get<BuyTrigger>(kTill).price, 0);
-  EXPECT_EQ(cash(), 50);
+  EXPECT_EQ(cash(), 60);
   EXPECT_FALSE(Get<GenerateScript>("/SecondRack/Rack").myObjects.empty()) << "it makes clothes";
   MoveGuardTo(kTill);
   Run(1.0f);
-  EXPECT_EQ(cash(), 50) << "nothing more to pay";
+  EXPECT_EQ(cash(), 60) << "nothing more to pay";
 }
 
 // ---- Played through the runner, walking the guard with the joystick: the first loop, the three
