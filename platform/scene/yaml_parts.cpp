@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -237,8 +238,14 @@ bool LoadYamlInParts(std::string_view text, std::vector<YamlEntry>& entries, siz
 
   std::vector<std::thread> threads;
   threads.reserve(cut.size() - 1);
-  for (size_t k = 1; k < cut.size(); ++k)
-    threads.emplace_back([&cutter, &cut, k] { cutter.Load(cut[k]); });
+  size_t started = 1;
+  try {
+    for (; started < cut.size(); ++started)
+      threads.emplace_back([&cutter, &cut, started] { cutter.Load(cut[started]); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one reads the parts left.
+  }
+  for (size_t k = started; k < cut.size(); ++k) cutter.Load(cut[k]);
   cutter.Load(cut[0]);
   for (std::thread& t : threads) t.join();
   if (!std::all_of(cut.begin(), cut.end(), [](const Part& p) { return p.ok; })) return false;
