@@ -8,6 +8,7 @@
 #include "platform/scene/scene_build.h"
 #include "platform/scene/scene_doc.h"
 #include "platform/scene/scene_nav_check.h"
+#include "platform/scene/yaml_parts.h"
 #include "platform/scene/yaml_value.h"
 
 namespace cb {
@@ -50,11 +51,18 @@ SceneLoad LoadScene(World& world, MaterialLibrary& materials, std::string_view t
                     std::string_view fileName) {
   SceneLoad result;
   const std::string file(fileName);
+  // A big file is read in parts on several threads; any doubt, and it is read whole.
+  std::vector<YamlEntry> parts;
   YAML::Node root;
-  if (!ParseYaml(text, file, root, result.errors)) return result;
+  const bool inParts = LoadYamlInParts(text, parts);
+  if (!inParts && !ParseYaml(text, file, root, result.errors)) return result;
   scene::SceneDoc doc;
   try {
-    scene::ParseScene(root, file, text.size(), doc, result.errors);
+    if (inParts) {
+      scene::ParseScene(parts, file, text.size(), doc, result.errors);
+    } else {
+      scene::ParseScene(root, file, text.size(), doc, result.errors);
+    }
     if (result.ok()) scene::CheckTemplates(doc, file, result.errors);
   } catch (const YAML::Exception& e) {
     result.errors.push_back({file, MarkOf(e.mark), "", "", "YAML: " + e.msg});

@@ -59,7 +59,10 @@ struct Parser {
   void Materials(const YAML::Node& node, SceneDoc& out);
   void Material(const std::string& name, const YAML::Node& node, SceneDoc& out);
   void Objects(const YAML::Node& node, const std::string& parentPath, std::vector<ObjectDoc>& out,
-               int depth);
+               int depth, const std::vector<YAML::Node>* moreItems = nullptr);
+  bool ListItem(const YAML::Node& item, const std::string& parentPath, std::vector<ObjectDoc>& out,
+                int depth);
+  void Top(const YamlEntry& entry, SceneDoc& out);
   void Object(const YAML::Node& node, const std::string& parentPath, ObjectDoc& out, int depth);
   void ObjectKey(const std::string& key, const YAML::Node& keyNode, const YAML::Node& value,
                  const std::string& path, ObjectDoc& out, int depth);
@@ -118,7 +121,8 @@ void Parser::Material(const std::string& name, const YAML::Node& node, SceneDoc&
 }
 
 void Parser::Objects(const YAML::Node& node, const std::string& parentPath,
-                     std::vector<ObjectDoc>& out, int depth) {
+                     std::vector<ObjectDoc>& out, int depth,
+                     const std::vector<YAML::Node>* moreItems) {
   if (node.IsNull()) return;
   if (!node.IsSequence()) {
     Error(MarkOf(node), parentPath, "", "expected a list of objects");
@@ -128,16 +132,39 @@ void Parser::Objects(const YAML::Node& node, const std::string& parentPath,
     Error(MarkOf(node), parentPath, "", "objects are nested too deeply");
     return;
   }
-  for (const YAML::Node& item : node) {
-    if (full() || objects > kMaxSceneObjects) return;
-    if (++objects > kMaxSceneObjects) {
-      Error(MarkOf(item), parentPath, "",
-            "the scene has more than " + std::to_string(kMaxSceneObjects) +
-                " objects (aliases that repeat objects?)");
-      return;
-    }
-    out.emplace_back();
-    Object(item, parentPath, out.back(), depth);
+  for (const YAML::Node& item : node)
+    if (!ListItem(item, parentPath, out, depth)) return;
+  if (moreItems != nullptr)
+    for (const YAML::Node& item : *moreItems)
+      if (!ListItem(item, parentPath, out, depth)) return;
+}
+
+// False when the list is to be read no further.
+bool Parser::ListItem(const YAML::Node& item, const std::string& parentPath,
+                      std::vector<ObjectDoc>& out, int depth) {
+  if (full() || objects > kMaxSceneObjects) return false;
+  if (++objects > kMaxSceneObjects) {
+    Error(MarkOf(item), parentPath, "",
+          "the scene has more than " + std::to_string(kMaxSceneObjects) +
+              " objects (aliases that repeat objects?)");
+    return false;
+  }
+  out.emplace_back();
+  Object(item, parentPath, out.back(), depth);
+  return true;
+}
+
+void Parser::Top(const YamlEntry& entry, SceneDoc& out) {
+  const std::string key = entry.key.IsScalar() ? entry.key.Scalar() : std::string();
+  if (key == "materials") {
+    Materials(entry.value, out);
+  } else if (key == "templates") {
+    Objects(entry.value, "@", out.templates, 0, &entry.moreItems);
+  } else if (key == "objects") {
+    Objects(entry.value, "", out.objects, 0, &entry.moreItems);
+  } else {
+    Error(MarkOf(entry.key), "", key,
+          "unknown key '" + key + "' (a scene has materials, templates and objects)");
   }
 }
 
@@ -299,19 +326,16 @@ void ParseScene(const YAML::Node& root, const std::string& file, size_t textByte
             "a scene is a map with materials, templates and objects");
     return;
   }
-  for (const auto& kv : root) {
-    const std::string key = kv.first.IsScalar() ? kv.first.Scalar() : std::string();
-    if (key == "materials") {
-      p.Materials(kv.second, out);
-    } else if (key == "templates") {
-      p.Objects(kv.second, "@", out.templates, 0);
-    } else if (key == "objects") {
-      p.Objects(kv.second, "", out.objects, 0);
-    } else {
-      p.Error(MarkOf(kv.first), "", key,
-              "unknown key '" + key + "' (a scene has materials, templates and objects)");
-    }
+  for (const auto& kv : root) p.Top({kv.first, kv.second, {}}, out);
+  for (const ObjectDoc& t : out.templates) {
+    if (!t.hasName) p.Error(t.mark, "@", "name", "a template needs a name");
   }
+}
+
+void ParseScene(const std::vector<YamlEntry>& top, const std::string& file, size_t textBytes,
+                SceneDoc& out, std::vector<SceneError>& errors) {
+  Parser p{file, errors, YamlValueBudget(textBytes)};
+  for (const YamlEntry& entry : top) p.Top(entry, out);
   for (const ObjectDoc& t : out.templates) {
     if (!t.hasName) p.Error(t.mark, "@", "name", "a template needs a name");
   }

@@ -11,6 +11,7 @@
 #include "platform/meta/material.h"
 #include "platform/meta/meta.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/yaml_parts.h"
 
 namespace cb::scene {
 
@@ -54,6 +55,9 @@ struct SceneDoc {
 // doc is usable only when none were added.
 void ParseScene(const YAML::Node& root, const std::string& file, size_t textBytes, SceneDoc& out,
                 std::vector<SceneError>& errors);
+// The same for a document read in parts (see yaml_parts.h): its top-level keys in order.
+void ParseScene(const std::vector<YamlEntry>& top, const std::string& file, size_t textBytes,
+                SceneDoc& out, std::vector<SceneError>& errors);
 
 // Errors that need the whole doc: duplicate template names, unknown or cyclic `template:`.
 void CheckTemplates(const SceneDoc& doc, const std::string& file, std::vector<SceneError>& errors);
