@@ -56,7 +56,11 @@ class WebState : public ::testing::Test {
   void SetUp() override {
     RegisterBuiltinTypes();
     game::RegisterGameTypes();
-    save_ = std::filesystem::path(::testing::TempDir()) / "web_state_tests.db";
+    // One save per test: ctest runs the tests of this file side by side, and a save is opened
+    // by one store at a time.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    save_ = std::filesystem::path(::testing::TempDir()) /
+            (std::string("web_state_") + test->name() + ".db");
     std::filesystem::remove(save_);
     ASSERT_TRUE(session_.OpenSave(save_.string(), &game::SaveKindOf));
   }
