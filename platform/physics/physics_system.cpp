@@ -50,7 +50,7 @@ void PhysicsSystem::Register(Collider& c) {
 void PhysicsSystem::ReserveFor(size_t colliders) {
   // Headroom from the start: a crowd setting a new record of contacts in the middle of play
   // would otherwise grow these tables there. Doubling keeps the reserving itself rare.
-  const size_t contacts = 2 * colliders;
+  const size_t contacts = 4 * colliders;
   if (contacts_.capacity() >= contacts) return;
   contacts_.reserve(2 * contacts);
   current_.reserve(2 * contacts);
