@@ -148,9 +148,8 @@ uint8_t FlagsOf(const Material& material) {
 void GatherRenderers(const World& world, MeshCatalog& meshes, std::vector<RendererSource>& out,
                      const SceneLooks* looks) {
   out.clear();
-  for (Component* c : world.components()) {
-    if (c->TypeName() != Renderer::kTypeName || !c->isActiveAndEnabled()) continue;
-    const auto* r = static_cast<const Renderer*>(c);
+  for (const Renderer* r : world.ComponentsOfType<Renderer>()) {
+    if (!r->isActiveAndEnabled()) continue;
     if (r->material.color.a <= 0.0f) continue;
     if (looks != nullptr && looks->Replaces(*r)) continue;
     glm::vec3 scale;

@@ -208,9 +208,9 @@ void SceneFigures::Gather(World& world, const Presenter* presenter) {
   heldModels_.clear();
   held_.clear();
   figures_ = 0;
-  for (Component* c : world.components()) {
-    if (c->TypeName() != Figure::kTypeName || !c->isActiveAndEnabled()) continue;
-    auto& figure = static_cast<Figure&>(*c);
+  for (Figure* f : world.ComponentsOfType<Figure>()) {
+    if (!f->isActiveAndEnabled()) continue;
+    Figure& figure = *f;
     figure.UpdatePose();
     const glm::mat4 root = figure.transform().localToWorld();
     AddFigure(figure,

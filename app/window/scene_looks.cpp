@@ -46,15 +46,13 @@ void SceneLooks::Prepare(World& world, MeshCatalog& meshes) {
 void SceneLooks::FindJuice(const World& world) {
   popping_ = false;
   carrying_ = false;
-  for (Component* c : world.components()) {
-    if (!c->isActiveAndEnabled()) continue;
-    if (c->TypeName() == PopIn::kTypeName) {
-      popping_ = popping_ || static_cast<const PopIn*>(c)->PoppingAt(now_);
-    } else if (c->TypeName() == Figure::kTypeName && !carrying_) {
-      const auto* f = static_cast<const Figure*>(c);
-      for (const GameObject* child : f->gameObject().children())
-        if (child != nullptr && !f->IsOwnChild(*child)) carrying_ = true;
-    }
+  for (const PopIn* p : world.ComponentsOfType<PopIn>())
+    if (p->isActiveAndEnabled() && p->PoppingAt(now_)) popping_ = true;
+  for (const Figure* f : world.ComponentsOfType<Figure>()) {
+    if (carrying_) break;
+    if (!f->isActiveAndEnabled()) continue;
+    for (const GameObject* child : f->gameObject().children())
+      if (child != nullptr && !f->IsOwnChild(*child)) carrying_ = true;
   }
 }
 
@@ -111,9 +109,9 @@ void SceneLooks::AddModels(const World& world, MeshCatalog& meshes) {
     instances_.push_back({it->second.mesh, matrix, it->second.radius * Stretch(matrix),
                           glm::vec4(1.0f), kDrawVertexColor});
   };
-  for (Component* c : world.components()) {
-    if (c->TypeName() != Model::kTypeName || !c->isActiveAndEnabled()) continue;
-    const auto& model = static_cast<const Model&>(*c);
+  for (const Model* m : world.ComponentsOfType<Model>()) {
+    if (!m->isActiveAndEnabled()) continue;
+    const Model& model = *m;
     if (model.parts.empty() || figures_.Holds(model)) continue;
     add(model, Presented(model.gameObject(), model.transform().localToWorld()));
   }
@@ -122,11 +120,10 @@ void SceneLooks::AddModels(const World& world, MeshCatalog& meshes) {
 
 void SceneLooks::AddParticles(const World& world) {
   size_t room = 0;  // every emitter's whole pool, shown or not
-  for (Component* c : world.components()) {
-    if (c->TypeName() != ParticleSystem::kTypeName) continue;
-    const auto& ps = static_cast<const ParticleSystem&>(*c);
+  for (const ParticleSystem* emitter : world.ComponentsOfType<ParticleSystem>()) {
+    const ParticleSystem& ps = *emitter;
     room += ps.capacity();
-    if (!c->isActiveAndEnabled()) continue;
+    if (!ps.isActiveAndEnabled()) continue;
     const float shape = static_cast<float>(ps.shape);
     for (const Particle& p : ps.particles())
       particles_.push_back({p.position, ps.SizeOf(p), ps.ColorOf(p), p.spin, shape, {0, 0}});

@@ -21,9 +21,7 @@ void SetShown(GameObject* o, bool shown) {
 
 void LoneInmateHint::Start() {
   cells_.clear();
-  for (Component* c : world().components()) {
-    if (c->TypeName() != CellInfo::kTypeName) continue;
-    auto* cell = static_cast<CellInfo*>(c);
+  for (CellInfo* cell : world().ComponentsOfType<CellInfo>()) {
     Watched w;
     w.cell = cell;
     for (GameObject* child : cell->gameObject().children())
